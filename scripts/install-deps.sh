@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program, its stand-in and its tests need,
+# when any is missing. Debian 12, as root (or through sudo).
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-private-dev libqt5websockets5-dev
+  qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
+  libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
+  libcpp-httplib-dev qtkeychain-qt5-dev
+  # run and test headless: display, tray, sound, fonts, keyring, screenshots
+  xvfb xauth x11-utils trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
+  fonts-wqy-microhei dbus dbus-x11 gnome-keyring espeak-ng sox imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local stand-in server and
+# recognition engine on loopback, and starts the program against them in a
+# working folder of its own (run/demo). Needs a display.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+"$root/scripts/install-deps.sh"
+BUILD_DIR=$build "$root/scripts/build.sh"
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "No display. Start one first, e.g.:  Xvfb :99 -screen 0 1920x1080x24 &  export DISPLAY=:99" >&2
+  exit 1
+fi
+
+work=$root/run/demo
+mkdir -p "$work"
+cd "$work"
+port=${STANDIN_PORT:-18080}
+umask 077
+[ -s demo-password.txt ] || tr -dc 'A-Za-z0-9' </dev/urandom | head -c 12 >demo-password.txt
+password=$(cat demo-password.txt)
+printf '[config]\nservice_url=http://127.0.0.1:%s/\n' "$port" >appconfig.ini
+
+"$build/standin/varnexa-standin" --port "$port" --data "$work/standin-data" \
+  --demo-user demouser --demo-password "$password" >standin.log 2>&1 &
+standin=$!
+trap 'kill $standin 2>/dev/null' EXIT
+for _ in $(seq 50); do grep -q '^ready' standin.log 2>/dev/null && break; sleep 0.1; done
+
+echo "Stand-in server on http://127.0.0.1:$port/ (working folder: $work)"
+echo "Log in with user: demouser   password: $password"
+"$build/src/varnexa"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+
+// Stateless helpers used all over the program: the working folder, the
+// server address, ids, hashes, times and text encodings.
+class CommonUtils
+{
+public:
+    enum Encode { ANSI = 1, UNICODE_LE = 2, UNICODE_BE = 3, UTF8 = 4, UTF8_NOBOM = 5 };
+
+    static QString getCurrentPath();
+    static bool isDirExist(QString fullPath);
+    static QString getAppConfigSerUrl();
+    static QString getCpuSn();
+    static QString getMd5(QString text);
+    static QString makeNewId();
+    // Seconds since the epoch. 64 bits: a 32-bit count runs out in 2038.
+    static qint64 getUnixTime();
+    static qint64 getUnixMsTime();
+    static QString convertUtcTime(qint64 unixTime);
+    static bool deleteDir(const QString &path);
+    static int DetectEncode(QByteArray pBuffer, long length);
+    static bool CheckUnicodeWithoutBOM(QByteArray pText, long length);
+    static bool IsUTF8File(const char *pFileName, std::string &pContent);
+    static QString GBK2UTF8(const QString &inStr);
+};

@@ -1,0 +1,166 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- Texts of the login, the message boxes and the toolkit's own menus and buttons. -->
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>QWidgetTextControl</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>剪切</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Link Location</source>
+        <translation>复制链接地址</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>粘贴</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>全选</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>frmRecordTransWnd</name>
+    <message>
+        <source>TOLV_MEMBERLOGIN</source>
+        <translation>用户登录</translation>
+    </message>
+</context>
+<context>
+    <name>frmUserLogin</name>
+    <message>
+        <source>LOGIN_USER</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>LOGIN_PASS</source>
+        <translation>登录密码：</translation>
+    </message>
+    <message>
+        <source>LOGIN_CAPTCHA</source>
+        <translation>验证码：</translation>
+    </message>
+    <message>
+        <source>LOGIN_USERNAME_TIP</source>
+        <translation> 限5~30位字符或数字</translation>
+    </message>
+    <message>
+        <source>LOGIN_PASSWORD_TIP</source>
+        <translation> 限5~30位字符或数字</translation>
+    </message>
+    <message>
+        <source>LOGIN_CAPTCHA_TIP</source>
+        <translation> 验证码</translation>
+    </message>
+    <message>
+        <source>LOGIN_CANCEL</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>LOGIN_SUBMIT</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>LOGIN_USERNAME_ISNULL</source>
+        <translation>账号不能为空！</translation>
+    </message>
+    <message>
+        <source>LOGIN_USERNAME_FEAILED</source>
+        <translation>账号不符合要求！</translation>
+    </message>
+    <message>
+        <source>LOGIN_PASSWORD_ISNULL</source>
+        <translation>密码不能为空！</translation>
+    </message>
+    <message>
+        <source>LOGIN_PASSWORD_FEAILED</source>
+        <translation>密码不符合要求！</translation>
+    </message>
+    <message>
+        <source>LOGIN_CAPTCHA_ISNULL</source>
+        <translation>验证码不能为空！</translation>
+    </message>
+    <message>
+        <source>LOGIN_CAPTCHA_FEAILED</source>
+        <translation>请输入正确的验证码！</translation>
+    </message>
+    <message>
+        <source>LOGIN_CHECK_LOINING</source>
+        <translation>正在登录中...</translation>
+    </message>
+</context>
+<context>
+    <name>UserLoginThread</name>
+    <message>
+        <source>LOGIN_SUCCEEDED</source>
+        <translation>登录成功！</translation>
+    </message>
+</context>
+<context>
+    <name>CMainWnd</name>
+    <message>
+        <source>UNABLE_TO_EXIT</source>
+        <translation>无法退出</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,226 @@
+#include "StandInServer.h"
+
+#include "FormDecoder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace {
+
+// Longest time a scripted "no answer" holds its connection open.
+constexpr int kNoAnswerHoldMs = 60000;
+
+QString collapseSlashes(QString path)
+{
+    while (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+QJsonObject toJson(const StandInRequest &r)
+{
+    QJsonArray headers;
+    for (const auto &h : r.headers)
+        headers.append(QJsonArray{h.first, h.second});
+    QJsonArray fields;
+    for (const auto &f : r.fields)
+        fields.append(QJsonArray{f.first, QString::fromLatin1(f.second.toBase64())});
+    QJsonArray files;
+    for (const auto &f : r.fileNames)
+        files.append(QJsonArray{f.first, f.second});
+    return QJsonObject{{"method", r.method},
+                       {"path", r.path},
+                       {"target", r.rawTarget},
+                       {"headers", headers},
+                       {"body", QString::fromLatin1(r.body.toBase64())},
+                       {"fields", fields},
+                       {"fileNames", files}};
+}
+
+} // namespace
+
+StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QString &engineHost)
+    : m_db(db), m_dataDir(dataDir), m_engineHost(engineHost), m_server(new httplib::Server)
+{
+    auto handler = [this](const httplib::Request &req, httplib::Response &res,
+                          const httplib::ContentReader &reader) {
+        QByteArray body;
+        reader([&body](const char *data, size_t len) {
+            body.append(data, int(len));
+            return true;
+        });
+        serve(req, res, body);
+    };
+    auto plain = [this](const httplib::Request &req, httplib::Response &res) {
+        serve(req, res, QByteArray::fromStdString(req.body));
+    };
+    m_server->Post(".*", handler);
+    m_server->Put(".*", handler);
+    m_server->Get(".*", plain);
+}
+
+StandInServer::~StandInServer()
+{
+    stop();
+}
+
+void StandInServer::addAction(const QString &endpoint, const QString &action, StandInHandler handler)
+{
+    m_actions.insert(endpoint + QLatin1Char('/') + action, std::move(handler));
+}
+
+void StandInServer::addRoute(const QString &name, const QString &method, const QString &pathPattern,
+                             StandInHandler handler)
+{
+    m_routes.append({name, method, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
+                     std::move(handler)});
+}
+
+void StandInServer::addControl(const QString &name, std::function<QByteArray(const QByteArray &)> handler)
+{
+    m_controls.insert(name, std::move(handler));
+}
+
+int StandInServer::listen(const QString &host, int port)
+{
+    int bound = port;
+    if (port == 0)
+        bound = m_server->bind_to_any_port(host.toStdString());
+    else if (!m_server->bind_to_port(host.toStdString(), port))
+        bound = -1;
+    if (bound < 0)
+        return -1;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    return bound;
+}
+
+void StandInServer::stop()
+{
+    m_stopping = true;
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void StandInServer::serve(const httplib::Request &req, httplib::Response &res, const QByteArray &body)
+{
+    StandInRequest request;
+    request.method = QString::fromStdString(req.method);
+    request.rawTarget = QString::fromStdString(req.target);
+    request.path = collapseSlashes(QString::fromStdString(req.path));
+    for (const auto &h : req.headers)
+        request.headers.append({QString::fromStdString(h.first), QString::fromStdString(h.second)});
+    request.body = body;
+    FormDecoder::decode(request.header(QStringLiteral("Content-Type")), body, &request);
+
+    if (request.path.startsWith(QLatin1String("/__control/"))) {
+        handleControl(request, res);
+        return;
+    }
+    record(request);
+
+    const StandInHandler *handler = nullptr;
+    const QString target = targetOf(request, &handler);
+    ScriptedBehaviour script;
+    const bool scripted = m_scripts.take(target, &script);
+    StandInReply reply;
+    if (scripted && script.mode == ScriptedBehaviour::NoAnswer) {
+        holdWithoutAnswer();
+        return;
+    }
+    if (scripted && script.mode == ScriptedBehaviour::Delay)
+        std::this_thread::sleep_for(std::chrono::milliseconds(script.delayMs));
+    if (scripted && (script.mode != ScriptedBehaviour::Delay || script.hasBody))
+        applyScript(script, &reply);
+    else
+        reply = handler ? (*handler)(request) : notFound();
+    res.status = reply.status;
+    for (const auto &h : reply.headers)
+        res.set_header(h.first.toStdString(), h.second.toStdString());
+    res.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+}
+
+StandInReply StandInServer::notFound()
+{
+    StandInReply reply = StandInReply::failure(QStringLiteral("unknown action"));
+    reply.status = 404;
+    return reply;
+}
+
+QString StandInServer::targetOf(const StandInRequest &request, const StandInHandler **handler) const
+{
+    for (const Route &route : m_routes) {
+        if (route.method == request.method && route.pattern.match(request.path).hasMatch()) {
+            *handler = &route.handler;
+            return route.name;
+        }
+    }
+    const QString target = request.path.mid(1) + QLatin1Char('/') + request.field(QStringLiteral("action"));
+    const auto it = m_actions.constFind(target);
+    if (it != m_actions.constEnd())
+        *handler = &it.value();
+    return target;
+}
+
+void StandInServer::applyScript(const ScriptedBehaviour &b, StandInReply *reply)
+{
+    reply->status = b.status;
+    if (b.mode == ScriptedBehaviour::Malformed)
+        reply->body = b.hasBody ? b.body : QByteArray("{\"status\":\"success\",");
+    else
+        reply->body = b.body;
+}
+
+void StandInServer::holdWithoutAnswer()
+{
+    // Hold the connection open until the client gives up, the test resets the
+    // stand-in or it stops; the reply that follows is never read.
+    const int generation = m_resetGeneration;
+    for (int waited = 0; waited < kNoAnswerHoldMs && !m_stopping && generation == m_resetGeneration;
+         waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+bool StandInServer::handleControl(const StandInRequest &request, httplib::Response &res)
+{
+    const QString name = request.path.mid(QStringLiteral("/__control/").size());
+    QByteArray answer = "{}";
+    if (name == QLatin1String("requests")) {
+        QMutexLocker lock(&m_recordLock);
+        answer = QJsonDocument(m_records).toJson(QJsonDocument::Compact);
+    } else if (name == QLatin1String("reset")) {
+        m_scripts.clear();
+        ++m_resetGeneration;
+        QMutexLocker lock(&m_recordLock);
+        m_records = QJsonArray();
+    } else if (name == QLatin1String("script")) {
+        QString error;
+        const QJsonDocument doc = QJsonDocument::fromJson(request.body);
+        const QJsonArray scripts = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+        for (const QJsonValue &s : scripts) {
+            if (!m_scripts.add(s.toObject(), &error)) {
+                res.status = 400;
+                answer = error.toUtf8();
+            }
+        }
+    } else if (m_controls.contains(name)) {
+        answer = m_controls.value(name)(request.body);
+    } else {
+        res.status = 404;
+    }
+    res.set_content(answer.toStdString(), "application/json");
+    return true;
+}
+
+void StandInServer::record(const StandInRequest &request)
+{
+    const QJsonObject entry = toJson(request);
+    QMutexLocker lock(&m_recordLock);
+    m_records.append(entry);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "HttpTypes.h"
+#include "ScriptBook.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class StandInDb;
+namespace httplib { class Server; class Request; class Response; }
+
+// The conference server's stand-in: entity endpoints ("/<word>") dispatch on
+// the form field `action`, other addresses on routes. Endpoint modules fill
+// the tables; tests script replies and read back what arrived through
+// "/__control/...".
+class StandInServer
+{
+public:
+    StandInServer(StandInDb *db, const QString &dataDir, const QString &engineHost);
+    ~StandInServer();
+
+    void addAction(const QString &endpoint, const QString &action, StandInHandler handler);
+    // A route is matched against the whole path; its name is its script target.
+    void addRoute(const QString &name, const QString &method, const QString &pathPattern,
+                  StandInHandler handler);
+    // Control commands beyond the built-in ones ("/__control/<name>", POST).
+    void addControl(const QString &name, std::function<QByteArray(const QByteArray &)> handler);
+
+    // Binds to host:port (0 picks a free port) and serves on a thread of its
+    // own; returns the bound port, or -1.
+    int listen(const QString &host, int port);
+    void stop();
+
+    StandInDb *db() const { return m_db; }
+    QString dataDir() const { return m_dataDir; }
+    QString engineHost() const { return m_engineHost; }
+
+private:
+    struct Route { QString name; QString method; QRegularExpression pattern; StandInHandler handler; };
+
+    void serve(const httplib::Request &req, httplib::Response &res, const QByteArray &body);
+    bool handleControl(const StandInRequest &request, httplib::Response &res);
+    QString targetOf(const StandInRequest &request, const StandInHandler **handler) const;
+    static StandInReply notFound();
+    static void applyScript(const ScriptedBehaviour &b, StandInReply *reply);
+    void record(const StandInRequest &request);
+    void holdWithoutAnswer();
+
+    StandInDb *m_db;
+    QString m_dataDir;
+    QString m_engineHost;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_resetGeneration{0};
+    QHash<QString, StandInHandler> m_actions; // "endpoint/action"
+    QList<Route> m_routes;
+    QHash<QString, std::function<QByteArray(const QByteArray &)>> m_controls;
+    ScriptBook m_scripts;
+    QMutex m_recordLock;
+    QJsonArray m_records;
+};

@@ -1,0 +1,79 @@
+// The local stand-in for the conference server and the recognition engine.
+// Prints "http-port=N" once it listens, then "ready".
+#include "StandInDb.h"
+#include "StandInServer.h"
+#include "endpoints/UploadEndpoint.h"
+#include "endpoints/UserEndpoint.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+namespace {
+
+QString randomPassword()
+{
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString pw;
+    for (int i = 0; i < 12; ++i)
+        pw += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    return pw;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in conference server and recognition engine"));
+    parser.addHelpOption();
+    const QCommandLineOption host(QStringLiteral("host"), "Address to listen on.", "addr", "127.0.0.1");
+    const QCommandLineOption port(QStringLiteral("port"), "HTTP port (0 picks a free one).", "port", "0");
+    const QCommandLineOption engineHost(QStringLiteral("engine-host"), "Engine host named in login replies.", "addr",
+                                        "127.0.0.1");
+    const QCommandLineOption dataDir(QStringLiteral("data"), "Folder for the database and files.", "dir", "standin-data");
+    const QCommandLineOption demoUser(QStringLiteral("demo-user"), "Demo account name.", "name", "demouser");
+    const QCommandLineOption demoPassword(QStringLiteral("demo-password"), "Demo account password.", "password");
+    parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword});
+    parser.process(app);
+
+    QTextStream out(stdout);
+    const QString data = QDir(parser.value(dataDir)).absolutePath();
+    QDir().mkpath(data);
+    StandInDb db(data + QStringLiteral("/standin.sqlite"));
+    StandInServer server(&db, data, parser.value(engineHost));
+    UserEndpoint::install(server);
+    UploadEndpoint::install(server);
+    server.addControl(QStringLiteral("shutdown"), [](const QByteArray &) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return QByteArray("{}");
+    });
+
+    // No built-in password: take the one given, or make one the first time
+    // the account is created and say it once.
+    const QString user = parser.value(demoUser);
+    if (parser.isSet(demoPassword)) {
+        UserEndpoint::ensureAccount(server, user, parser.value(demoPassword), 0);
+    } else if (!UserEndpoint::accountExists(server, user)) {
+        const QString pw = randomPassword();
+        UserEndpoint::ensureAccount(server, user, pw, 0);
+        out << "demo-account=" << user << " demo-password=" << pw << "\n";
+    }
+
+    const int bound = server.listen(parser.value(host), parser.value(port).toInt());
+    if (bound < 0) {
+        QTextStream(stderr) << "standin: cannot listen on " << parser.value(host) << ":" << parser.value(port)
+                            << "\n";
+        return 1;
+    }
+    out << "http-port=" << bound << "\n";
+    out << "ready\n";
+    out.flush();
+    const int rc = app.exec();
+    server.stop();
+    return rc;
+}

@@ -1,0 +1,89 @@
+#include "WavHeader.h"
+
+#include <QAudioFormat>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+template <typename T>
+void putLe(char *at, T value)
+{
+    qToLittleEndian<T>(value, at);
+}
+
+template <typename T>
+T getLe(const char *at)
+{
+    return qFromLittleEndian<T>(at);
+}
+
+} // namespace
+
+WAVHEARD WavHeader::make(int channels, int sampleRate, int bitsPerSample, quint32 dataLength)
+{
+    WAVHEARD h;
+    std::memcpy(h.RiffName, "RIFF", 4);
+    h.nRiffLength = dataLength + (Size - 8);
+    std::memcpy(h.WavName, "WAVE", 4);
+    std::memcpy(h.FmtName, "fmt ", 4);
+    h.nFmtLength = 16;
+    h.nAudioFormat = 1;
+    h.nChannleNumber = quint16(channels);
+    h.nSampleRate = quint32(sampleRate);
+    h.nBytesPerSample = quint16(channels * bitsPerSample / 8);
+    h.nBytesPerSecond = quint32(sampleRate) * h.nBytesPerSample;
+    h.nBitsPerSample = quint16(bitsPerSample);
+    std::memcpy(h.DATANAME, "data", 4);
+    h.nDataLength = dataLength;
+    return h;
+}
+
+WAVHEARD WavHeader::make(const QAudioFormat &format, quint32 dataLength)
+{
+    return make(format.channelCount(), format.sampleRate(), format.sampleSize(), dataLength);
+}
+
+QByteArray WavHeader::toBytes(const WAVHEARD &h)
+{
+    QByteArray bytes(Size, '\0');
+    char *p = bytes.data();
+    std::memcpy(p + 0, h.RiffName, 4);
+    putLe<quint32>(p + 4, h.nRiffLength);
+    std::memcpy(p + 8, h.WavName, 4);
+    std::memcpy(p + 12, h.FmtName, 4);
+    putLe<quint32>(p + 16, h.nFmtLength);
+    putLe<quint16>(p + 20, h.nAudioFormat);
+    putLe<quint16>(p + 22, h.nChannleNumber);
+    putLe<quint32>(p + 24, h.nSampleRate);
+    putLe<quint32>(p + 28, h.nBytesPerSecond);
+    putLe<quint16>(p + 32, h.nBytesPerSample);
+    putLe<quint16>(p + 34, h.nBitsPerSample);
+    std::memcpy(p + 36, h.DATANAME, 4);
+    putLe<quint32>(p + 40, h.nDataLength);
+    return bytes;
+}
+
+bool WavHeader::fromBytes(const QByteArray &bytes, WAVHEARD *h)
+{
+    if (bytes.size() < Size)
+        return false;
+    const char *p = bytes.constData();
+    if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+        return false;
+    std::memcpy(h->RiffName, p + 0, 4);
+    h->nRiffLength = getLe<quint32>(p + 4);
+    std::memcpy(h->WavName, p + 8, 4);
+    std::memcpy(h->FmtName, p + 12, 4);
+    h->nFmtLength = getLe<quint32>(p + 16);
+    h->nAudioFormat = getLe<quint16>(p + 20);
+    h->nChannleNumber = getLe<quint16>(p + 22);
+    h->nSampleRate = getLe<quint32>(p + 24);
+    h->nBytesPerSecond = getLe<quint32>(p + 28);
+    h->nBytesPerSample = getLe<quint16>(p + 32);
+    h->nBitsPerSample = getLe<quint16>(p + 34);
+    std::memcpy(h->DATANAME, p + 36, 4);
+    h->nDataLength = getLe<quint32>(p + 40);
+    return true;
+}

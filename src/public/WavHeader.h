@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+class QAudioFormat;
+
+// The standard 44-byte header in front of PCM samples in a WAV file. The
+// fields are kept in host order here; WavHeader reads and writes them
+// little-endian, whatever the machine.
+struct WAVHEARD
+{
+    char RiffName[4];         // "RIFF"
+    quint32 nRiffLength;      // data length + 36
+    char WavName[4];          // "WAVE"
+    char FmtName[4];          // "fmt "
+    quint32 nFmtLength;       // 16
+    quint16 nAudioFormat;     // 1 = PCM
+    quint16 nChannleNumber;
+    quint32 nSampleRate;
+    quint32 nBytesPerSecond;  // sample rate x block align
+    quint16 nBytesPerSample;  // block align: channels x bits / 8
+    quint16 nBitsPerSample;
+    char DATANAME[4];         // "data"
+    quint32 nDataLength;      // sample bytes that follow
+};
+
+class WavHeader
+{
+public:
+    static constexpr int Size = 44;
+
+    static WAVHEARD make(int channels, int sampleRate, int bitsPerSample, quint32 dataLength);
+    static WAVHEARD make(const QAudioFormat &format, quint32 dataLength);
+    // Exactly Size bytes.
+    static QByteArray toBytes(const WAVHEARD &header);
+    // False when fewer than Size bytes are given or the RIFF/WAVE tags are
+    // missing; the numbers are taken as they stand, not checked.
+    static bool fromBytes(const QByteArray &bytes, WAVHEARD *header);
+};

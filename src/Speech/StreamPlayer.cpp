@@ -1,0 +1,178 @@
+#include "StreamPlayer.h"
+
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
+#include <QTimer>
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kSampleRate = 16000;
+constexpr int kWaveMaxPoints = kSampleRate;
+constexpr int kTickMs = 10;
+// The buffer grows in steps of an eighth of its size (at least 4 MB), so a
+// long meeting never holds much more memory than its audio.
+constexpr qint64 kMinGrowth = 4 * 1024 * 1024;
+
+} // namespace
+
+StreamPlayer::StreamPlayer(QObject *parent)
+    : QObject(parent)
+{
+    m_Format.setSampleRate(kSampleRate);
+    m_Format.setChannelCount(1);
+    m_Format.setSampleSize(16);
+    m_Format.setCodec(QStringLiteral("audio/pcm"));
+    m_Format.setSampleType(QAudioFormat::SignedInt);
+    m_Format.setByteOrder(QAudioFormat::LittleEndian);
+
+    m_RtOutPlayer = new QAudioOutput(QAudioDeviceInfo::defaultOutputDevice(), m_Format, this);
+    connect(m_RtOutPlayer, &QAudioOutput::stateChanged, this, &StreamPlayer::slot_StateChanged);
+
+    m_PlayTimer = new QTimer(this);
+    m_PlayTimer->setInterval(kTickMs);
+    connect(m_PlayTimer, &QTimer::timeout, this, &StreamPlayer::slot_PlayTimerout);
+}
+
+bool StreamPlayer::startPlay()
+{
+    m_PlayByteSize = 0;
+    m_PlayUpdateDuration = 0;
+    // A buffer that is still open keeps its audio; pushes always append at
+    // its end, so reopening it cannot reorder the audio.
+    if (!m_RealtimeBuffer.isOpen() && !m_RealtimeBuffer.open(QIODevice::ReadWrite))
+        return false;
+    m_RtOutDevice = m_RtOutPlayer->start();
+    m_PlayTimer->start();
+    return true;
+}
+
+bool StreamPlayer::pausePlay()
+{
+    m_RtOutPlayer->suspend();
+    m_PlayTimer->stop();
+    return true;
+}
+
+bool StreamPlayer::resumePlay()
+{
+    m_RtOutPlayer->resume();
+    m_PlayTimer->start();
+    return true;
+}
+
+bool StreamPlayer::stopPlay()
+{
+    m_PlayUpdateDuration = 0;
+    m_RtOutPlayer->stop();
+    m_RtOutDevice = nullptr;
+    if (m_RealtimeBuffer.isOpen()) {
+        m_RealtimeBuffer.close();
+        m_RealtimeBuffer.setData(QByteArray());
+    }
+    m_PlayTimer->stop();
+    return true;
+}
+
+void StreamPlayer::setPlayPosition(qint64 ms)
+{
+    m_PlayByteSize = msTobyte(ms);
+}
+
+QAudio::State StreamPlayer::getState() const
+{
+    return m_RtOutPlayer->state();
+}
+
+qint64 StreamPlayer::getDuration() const
+{
+    return byteToMs(m_RealtimeBuffer.size());
+}
+
+qint64 StreamPlayer::bytesPerSecond() const
+{
+    return qint64(m_Format.sampleSize() / 8) * m_Format.sampleRate() * m_Format.channelCount();
+}
+
+qint64 StreamPlayer::byteToMs(qint64 bytes) const
+{
+    return bytes * 1000 / bytesPerSecond();
+}
+
+qint64 StreamPlayer::msTobyte(qint64 ms) const
+{
+    // bytesPerSecond / 1000 is whole (32), so the result stays on a sample boundary.
+    return ms * bytesPerSecond() / 1000;
+}
+
+void StreamPlayer::pushStream(const QByteArray &data)
+{
+    if (!m_RealtimeBuffer.isOpen() || !m_RealtimeBuffer.isWritable())
+        return;
+    appendToBuffer(data);
+    const qint64 duration = getDuration();
+    if (duration == m_PlayUpdateDuration)
+        return;
+    m_PlayUpdateDuration = duration;
+    emitWaveform(duration);
+}
+
+void StreamPlayer::appendToBuffer(const QByteArray &data)
+{
+    // Reserving ahead keeps the byte array from doubling its capacity; the
+    // buffer is reached through const references only, so it is never
+    // detached (copied) while it grows.
+    QByteArray &bytes = m_RealtimeBuffer.buffer();
+    const qint64 needed = qint64(bytes.size()) + data.size();
+    if (needed > bytes.capacity())
+        bytes.reserve(int(std::min<qint64>(needed + std::max(needed / 8, kMinGrowth),
+                                           std::numeric_limits<int>::max() - 64)));
+    m_RealtimeBuffer.seek(m_RealtimeBuffer.size());
+    m_RealtimeBuffer.write(data);
+}
+
+void StreamPlayer::emitWaveform(qint64 duration)
+{
+    const QByteArray &bytes = m_RealtimeBuffer.data();
+    const qint64 samples = bytes.size() / 2;
+    int len = int(samples);
+    qint64 step = 1;
+    if (samples > kWaveMaxPoints) {
+        len = kWaveMaxPoints;
+        step = samples / kWaveMaxPoints;
+    }
+    const auto *pcm = reinterpret_cast<const uchar *>(bytes.constData());
+    QVector<double> points(len);
+    for (int n = 0; n < len; ++n)
+        points[n] = qFromLittleEndian<qint16>(pcm + 2 * (n * step));
+    emit signal_durationChanged(duration, points, len);
+}
+
+void StreamPlayer::slot_PlayTimerout()
+{
+    if (!m_RtOutDevice || m_RtOutPlayer->bytesFree() <= 0)
+        return;
+    const QByteArray &bytes = m_RealtimeBuffer.data();
+    const qint64 size = bytes.size();
+    const qint64 period = m_RtOutPlayer->periodSize();
+    if (size <= period)
+        return;
+    if (size - m_PlayByteSize < period) {
+        if (m_PlayByteSize < size)
+            m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, size - m_PlayByteSize);
+        m_PlayByteSize = size;
+    } else {
+        m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, period);
+        m_PlayByteSize += period;
+    }
+    emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(size));
+}
+
+void StreamPlayer::slot_StateChanged(QAudio::State state)
+{
+    emit signal_stateChanged(state);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAudio>
+#include <QAudioFormat>
+#include <QBuffer>
+#include <QObject>
+#include <QVector>
+
+class QAudioOutput;
+class QIODevice;
+class QTimer;
+
+// Keeps the running live meeting's audio in memory, plays it back through
+// the default output while it grows, and turns it into waveform points.
+class StreamPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit StreamPlayer(QObject *parent = nullptr);
+
+    bool startPlay();
+    bool pausePlay();
+    bool resumePlay();
+    bool stopPlay();
+    void setPlayPosition(qint64 ms);
+    QAudio::State getState() const;
+    qint64 getDuration() const;
+    void pushStream(const QByteArray &data);
+
+    // 64 bits: a 32-bit product overflows after about 67 s of audio.
+    qint64 byteToMs(qint64 bytes) const;
+    qint64 msTobyte(qint64 ms) const;
+
+signals:
+    void signal_durationChanged(qint64 duration, QVector<double> waveData, int len);
+    void signal_positionChanged(qint64 ms, qint64 duration);
+    void signal_stateChanged(QAudio::State state);
+
+private slots:
+    void slot_PlayTimerout();
+    void slot_StateChanged(QAudio::State state);
+
+private:
+    qint64 bytesPerSecond() const;
+    void appendToBuffer(const QByteArray &data);
+    void emitWaveform(qint64 duration);
+
+    QBuffer m_RealtimeBuffer;
+    QAudioOutput *m_RtOutPlayer = nullptr;
+    QIODevice *m_RtOutDevice = nullptr;
+    QAudioFormat m_Format;
+    QTimer *m_PlayTimer = nullptr;
+    qint64 m_PlayByteSize = 0;
+    qint64 m_PlayUpdateDuration = 0;
+};

@@ -1,2 +1,44 @@
-#include <QApplication>
-int main(int argc, char *argv[]) { QApplication app(argc, argv); return 0; }
+#include "AppStartup.h"
+#include "CMainWnd.h"
+#include "LoginStore.h"
+#include "QtSingleApplication.h"
+#include "UiHelper.h"
+#include "frmUserLogin.h"
+
+#include <QTextCodec>
+
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The editors' web views share one GL context with the rest of the program.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(outputMessage);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+
+    QtSingleApplication app(QStringLiteral("Varnexa"), argc, argv);
+    if (app.isRunning()) {
+        app.sendMessage(QStringLiteral("raise_window_noop"), 4000);
+        return 0;
+    }
+
+    UiHelper::SetChinese();
+    UiHelper::SetStyle(QStringLiteral("red"));
+
+    const QString user = LoginStore::storedUserName();
+    const QString pass = user.isEmpty() ? QString() : LoginStore::storedUserPass();
+    QWidget *shown = nullptr;
+    if (!user.isEmpty() && !pass.isEmpty() && checkLogin(user, pass)) {
+        auto mainWnd = new CMainWnd;
+        mainWnd->show();
+        QObject::connect(&app, &QtSingleApplication::messageReceived, mainWnd, &CMainWnd::slot_handleMessage);
+        shown = mainWnd;
+    } else {
+        auto login = new frmUserLogin;
+        login->setResizeEnable(false);
+        login->show();
+        QObject::connect(&app, &QtSingleApplication::messageReceived, login, &frmUserLogin::slot_handleMessage);
+        shown = login;
+    }
+    app.setActivationWindow(shown, true);
+    return app.exec();
+}

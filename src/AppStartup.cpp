@@ -1,0 +1,78 @@
+#include "AppStartup.h"
+
+#include "CommonUtils.h"
+#include "LoginRequest.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutex>
+#include <QTextStream>
+
+namespace {
+
+// Link-shortener addresses turn up in third-party page scripts' console noise.
+const char kShortLinkPrefix[] = "https://bit.ly/";
+
+bool isNoise(const QMessageLogContext &context, const QString &msg)
+{
+    const QString file = QString::fromUtf8(context.file ? context.file : "");
+    return file.contains(QLatin1String("qpnghandler.cpp")) || msg.contains(QLatin1String("sRGB"))
+           || msg.contains(QLatin1String("onSelectionChange")) || msg.contains(QLatin1String(kShortLinkPrefix));
+}
+
+QString levelText(QtMsgType type)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("Debug:");
+    case QtWarningMsg:
+        return QStringLiteral("Warning:");
+    case QtCriticalMsg:
+        return QStringLiteral("Critical:");
+    case QtFatalMsg:
+        return QStringLiteral("Fatal:");
+    case QtInfoMsg:
+        return QStringLiteral("QtInfoMsg");
+    }
+    return QString();
+}
+
+} // namespace
+
+void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &msg)
+{
+    if (isNoise(context, msg))
+        return;
+    // Recursive: a warning raised while writing (a folder that cannot be made)
+    // comes back into this handler on the same thread.
+    static QRecursiveMutex mutex;
+    QMutexLocker lock(&mutex);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString contextText = QStringLiteral("File:(%1) Line:(%2) Fun:(%3)")
+                                    .arg(QString::fromUtf8(context.file ? context.file : ""))
+                                    .arg(context.line)
+                                    .arg(QString::fromUtf8(context.function ? context.function : ""));
+    const QString line = QStringLiteral("%1 %2 %3 %4")
+                             .arg(levelText(type), contextText,
+                                  QStringLiteral("(%1)").arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
+                                  msg);
+
+    const QString folder = QStringLiteral("%1/%2/log/").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
+    if (!CommonUtils::isDirExist(folder))
+        return;
+    QString path = folder + now.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log");
+    path.replace(QLatin1String("//"), QLatin1String("/"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    QTextStream stream(&file);
+    stream << line << "\r\n";
+    stream.flush();
+    file.close();
+}
+
+bool checkLogin(QString user, QString pass)
+{
+    return LoginRequest::evaluate(LoginRequest::send(user, pass), nullptr) == LoginRequest::Stored;
+}

@@ -1,0 +1,177 @@
+#include "TolvBase.h"
+
+#include "ReplyTimeout.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+constexpr int kFastTimeoutMs = 10000;
+
+QHttpPart textPart(const QByteArray &disposition, const QByteArray &body, bool withContentType)
+{
+    QHttpPart part;
+    if (withContentType)
+        part.setRawHeader("Content-Type", "text/plain");
+    part.setRawHeader("Content-Disposition", disposition);
+    part.setBody(body);
+    return part;
+}
+
+bool wholeMatch(const QString &pattern, const QString &text)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
+}
+
+} // namespace
+
+TolvBase::TolvBase() = default;
+
+void TolvBase::initParam()
+{
+    m_QueryParams.clear();
+}
+
+void TolvBase::addQueryParam(const QString &name, const QString &value)
+{
+    QueryParam param;
+    param.name = name;
+    param.value = value;
+    m_QueryParams.append(param);
+}
+
+QByteArray TolvBase::takeUrlEncodedBody()
+{
+    QByteArrayList pairs;
+    for (const QueryParam &p : qAsConst(m_QueryParams)) {
+        if (!p.isFile)
+            pairs << QUrl::toPercentEncoding(p.name) + '=' + QUrl::toPercentEncoding(p.value);
+    }
+    m_QueryParams.clear();
+    return pairs.join('&');
+}
+
+QByteArray TolvBase::postData(const QString &url)
+{
+    return postUrlEncoded(url, 0);
+}
+
+QByteArray TolvBase::postFastData(const QString &url)
+{
+    return postUrlEncoded(url, kFastTimeoutMs);
+}
+
+QByteArray TolvBase::postUrlEncoded(const QString &url, int timeoutMs)
+{
+    const QByteArray body = takeUrlEncodedBody();
+    return send(url, {{"Content-Type", "application/x-www-form-urlencoded"}}, body, nullptr, timeoutMs);
+}
+
+QByteArray TolvBase::postFormData(QString url)
+{
+    auto multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const QueryParam &p : qAsConst(m_QueryParams)) {
+        if (!p.isFile) {
+            multiPart->append(textPart(QStringLiteral("form-data;name=\"%1\"").arg(p.name).toUtf8(),
+                                       p.value.toLocal8Bit(), true));
+            continue;
+        }
+        // A file that is missing or unreadable is left out; the post still goes.
+        QFile file(p.value);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        multiPart->append(textPart(
+            QStringLiteral("form-data; name=\"%1\";filename=\"%2\";").arg(p.name, p.displayName).toUtf8(),
+            file.readAll(), true));
+    }
+    m_QueryParams.clear();
+    return send(url, {}, QByteArray(), multiPart, 0);
+}
+
+QByteArray TolvBase::postUpfile(QString url)
+{
+    QString userName, isUploaded = QStringLiteral("false"), fileName, partCount = QStringLiteral("0"), path;
+    for (const QueryParam &p : qAsConst(m_QueryParams)) {
+        if (p.name == QLatin1String("username"))
+            userName = p.value;
+        else if (p.name == QLatin1String("isUploaded"))
+            isUploaded = p.value;
+        else if (p.name == QLatin1String("fileName"))
+            fileName = p.value;
+        else if (p.name == QLatin1String("partCount"))
+            partCount = p.value;
+        else if (p.name == QLatin1String("file"))
+            path = p.value;
+    }
+    m_QueryParams.clear();
+
+    // A chunk that cannot be read is not sent at all: an empty part would
+    // look to the server like a valid, empty piece of the recording.
+    QFile chunk(path);
+    if (!chunk.open(QIODevice::ReadOnly)) {
+        qDebug().noquote() << "Error:" << "cannot read upload part" << path;
+        return QByteArray();
+    }
+    auto multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    multiPart->append(textPart(QStringLiteral("form-data;name=\"%1\";filename=\"%2\";")
+                                   .arg(QStringLiteral("file"), QFileInfo(path).fileName())
+                                   .toUtf8(),
+                               chunk.readAll(), false));
+    multiPart->append(textPart("form-data;name=\"userName\"", userName.toLocal8Bit(), false));
+    multiPart->append(textPart("form-data;name=\"isUploaded\"", isUploaded.toLocal8Bit(), false));
+    multiPart->append(textPart("form-data;name=\"fileName\"", fileName.toLocal8Bit(), false));
+    multiPart->append(textPart("form-data;name=\"partCount\"", partCount.toLocal8Bit(), false));
+    return send(url, {{"Accept", "application/json"}}, QByteArray(), multiPart, 0);
+}
+
+QByteArray TolvBase::send(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+                          const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs)
+{
+    // A manager per request: no cookie or connection outlives it.
+    QNetworkAccessManager manager;
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+    manager.setNetworkAccessible(QNetworkAccessManager::Accessible);
+QT_WARNING_POP
+    QNetworkRequest request(QUrl::fromUserInput(url));
+    for (const auto &h : headers)
+        request.setRawHeader(h.first, h.second);
+    QNetworkReply *reply = multiPart ? manager.post(request, multiPart) : manager.post(request, body);
+    if (multiPart)
+        multiPart->setParent(reply);
+    if (timeoutMs > 0)
+        ReplyTimeout::set(reply, timeoutMs, ReplyTimeout::Abort);
+
+    // Timers, network and queued events go on while we wait; clicks and keys
+    // wait until the reply is in.
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (reply->isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+
+    QByteArray result;
+    if (reply->error() != QNetworkReply::NoError)
+        qDebug().noquote() << "Error:" << reply->errorString();
+    else
+        result = reply->readAll();
+    delete reply;
+    return result;
+}
+
+bool TolvBase::isValidMobile(const QString &phoneNum)
+{
+    return wholeMatch(QStringLiteral("^1([356789][0-9]|4[579]|66|7[0135678]|9[89])[0-9]{8}$"), phoneNum);
+}
+
+bool TolvBase::isValidTelephone(const QString &phoneNum)
+{
+    return wholeMatch(QStringLiteral("^0([1-9]{2,3})[-][1-9]{6,8}$"), phoneNum);
+}

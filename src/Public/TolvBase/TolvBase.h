@@ -1,0 +1,42 @@
+#pragma once
+
+#include "QueryParam.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+
+class QHttpMultiPart;
+class QNetworkRequest;
+
+// Sends one request at a time to the conference server and waits for its
+// reply. A request is built on one object by one thread: initParam, then
+// addQueryParam per parameter (action first), then one post. Every post
+// empties the list before it waits and returns the reply body, or an empty
+// body on any failure.
+class TolvBase : public QObject
+{
+    Q_OBJECT
+public:
+    TolvBase();
+
+    void initParam();
+    void addQueryParam(const QString &name, const QString &value);
+
+    QByteArray postData(const QString &url);
+    // As postData, given up after 10 s.
+    QByteArray postFastData(const QString &url);
+    QByteArray postFormData(QString url);
+    QByteArray postUpfile(QString url);
+
+    bool isValidMobile(const QString &phoneNum);
+    bool isValidTelephone(const QString &phoneNum);
+
+private:
+    QByteArray takeUrlEncodedBody();
+    QByteArray postUrlEncoded(const QString &url, int timeoutMs);
+    QByteArray send(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+                    const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs);
+
+    QList<QueryParam> m_QueryParams;
+};

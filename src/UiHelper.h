@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Window helpers: the application style sheet, the translation table,
+// centring, and the program's modal message boxes.
+class UiHelper
+{
+public:
+    enum BoxType { BoxInfo = 0, BoxQuestion = 1, BoxWarn = 2, BoxError = 3, BoxCopied = 4 };
+
+    static void SetStyle(const QString &styleName);
+    static void SetChinese();
+    static void FormInCenter(QWidget *frm, float scale);
+
+    static void ShowMessageBoxInfo(QString info);
+    static void ShowMessageBoxWarn(QString info);
+    static void ShowMessageBoxError(QString info);
+    // 1 when the user pressed OK, 0 for any other way of closing the box.
+    static int ShowMessageBoxQuesion(QString info);
+
+    // Test seam: while a hook is set, no box is shown; the hook receives the
+    // box's type and text and its result stands for the user's answer.
+    using MessageBoxHook = std::function<int(int type, const QString &text)>;
+    static void setMessageBoxHook(MessageBoxHook hook);
+
+private:
+    static int showBox(const QString &info, int type);
+};

@@ -1,0 +1,274 @@
+#include "RecordPlayer.h"
+
+#include "CommonUtils.h"
+#include "public/WavHeader.h"
+
+#include <QAudioInput>
+#include <QDateTime>
+#include <QDebug>
+#include <QUrl>
+#include <QtEndian>
+
+#include <exception>
+
+QAudioFormat RecordPlayer::m_AudioFormat;
+QAudioDeviceInfo RecordPlayer::m_AudioDeviceInfo;
+QAudioInput *RecordPlayer::m_AudioInput = nullptr;
+QIODevice *RecordPlayer::m_InputStream = nullptr;
+QString RecordPlayer::m_VoicePath;
+bool RecordPlayer::m_InitSuccess = false;
+
+namespace {
+
+constexpr int kTickMs = 200;
+
+} // namespace
+
+RecordPlayer::RecordPlayer(QObject *parent)
+    : QObject(parent)
+{
+    m_RecordTimer.setInterval(kTickMs);
+    m_VoicePath.clear();
+    m_AudioInput = nullptr;
+    Init();
+}
+
+void RecordPlayer::Init()
+{
+    try {
+        m_AudioFormat.setSampleRate(16000);
+        m_AudioFormat.setChannelCount(1);
+        m_AudioFormat.setSampleSize(16);
+        m_AudioFormat.setCodec(QStringLiteral("audio/pcm"));
+        m_AudioFormat.setSampleType(QAudioFormat::SignedInt);
+        m_AudioFormat.setByteOrder(QAudioFormat::LittleEndian);
+        m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        m_InitSuccess = true;
+        m_mediaPlayer.setNotifyInterval(kTickMs);
+        connect(&m_mediaPlayer, &QMediaPlayer::stateChanged, this, &RecordPlayer::slot_statePlayChanged,
+                Qt::UniqueConnection);
+        connect(&m_mediaPlayer, &QMediaPlayer::durationChanged, this,
+                &RecordPlayer::slot_durationPlayChanged, Qt::UniqueConnection);
+        connect(&m_mediaPlayer, &QMediaPlayer::positionChanged, this,
+                &RecordPlayer::slot_positionPlayChanged, Qt::UniqueConnection);
+        connect(&m_RecordTimer, &QTimer::timeout, this, &RecordPlayer::slot_recordTimeout,
+                Qt::UniqueConnection);
+    } catch (const std::exception &e) {
+        m_InitSuccess = false;
+        qDebug() << "RecordPlayer::Init:" << e.what();
+    } catch (double d) {
+        qDebug() << "catch(double) " << d;
+    } catch (int i) {
+        qDebug() << "main: catch(int) " << i;
+    } catch (...) {
+        qDebug() << "RecordPlayer::exception:...";
+    }
+}
+
+void RecordPlayer::setAudioFilePath(QString path)
+{
+    m_VoicePath = path;
+}
+
+QAudio::State RecordPlayer::getRecordState()
+{
+    return m_AudioInput ? m_AudioInput->state() : QAudio::IdleState;
+}
+
+bool RecordPlayer::startRecord()
+{
+    if (!m_AudioInput) {
+        if (m_AudioDeviceInfo.isNull())
+            m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
+        if (!openPcmFile()) {
+            // Nothing may record without its file: give the capture up at once.
+            releaseCapture();
+            return false;
+        }
+        connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordPlayer::slot_stateRecordChanged);
+    }
+    m_InputStream = m_AudioInput->start();
+    if (m_InputStream)
+        connect(m_InputStream, &QIODevice::readyRead, this, &RecordPlayer::slot_readyRead);
+    m_RecordCurTime = QDateTime::currentMSecsSinceEpoch();
+    m_RecordTimer.start();
+    return true;
+}
+
+bool RecordPlayer::openPcmFile()
+{
+    if (m_rawFile.isOpen() && m_rawFile.exists())
+        m_rawFile.close();
+    if (m_VoicePath.isEmpty()) {
+        const QString folder =
+            QStringLiteral("%1/%2/canhuiren").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
+        if (CommonUtils::isDirExist(folder))
+            m_VoicePath = QStringLiteral("%1/%2.wav").arg(folder, CommonUtils::makeNewId());
+    }
+    m_PcmFilePath = QStringLiteral("%1.pcm").arg(m_VoicePath);
+    m_rawFile.setFileName(m_PcmFilePath);
+    return m_rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+bool RecordPlayer::stopRecord()
+{
+    if (!m_InitSuccess)
+        return false;
+    if (!m_AudioInput)
+        return true;
+    m_RecordTimer.stop();
+    // Take what the capture still holds, so the sample keeps its end.
+    slot_readyRead();
+    m_AudioInput->stop();
+    if (m_rawFile.isOpen())
+        m_rawFile.close();
+    // Until the WAV file is complete the PCM file is the only copy of the
+    // sample, so it stays and no path is announced when the WAV fails.
+    if (writeWavFile()) {
+        m_rawFile.remove();
+        emit signal_push_filepath(m_VoicePath);
+        m_mediaPlayer.setMedia(QUrl::fromLocalFile(m_VoicePath));
+    }
+    releaseCapture();
+    return true;
+}
+
+bool RecordPlayer::writeWavFile()
+{
+    QString error;
+    if (WavHeader::writeFromPcm(m_PcmFilePath, m_VoicePath, m_AudioFormat, &error))
+        return true;
+    qWarning() << "RecordPlayer:" << error;
+    return false;
+}
+
+void RecordPlayer::releaseCapture()
+{
+    if (m_InputStream)
+        disconnect(m_InputStream, nullptr, this, nullptr);
+    disconnect(m_AudioInput, nullptr, this, nullptr);
+    m_AudioInput->deleteLater();
+    m_AudioInput = nullptr;
+    m_InputStream = nullptr;
+}
+
+bool RecordPlayer::resumeRecord()
+{
+    if (!m_AudioInput)
+        return false;
+    m_AudioInput->resume();
+    if (m_AudioInput->state() != QAudio::ActiveState)
+        return false;
+    m_RecordTimer.start();
+    return true;
+}
+
+void RecordPlayer::slot_readyRead()
+{
+    if (!m_InputStream)
+        return;
+    const QByteArray chunk = m_InputStream->readAll();
+    if (chunk.isEmpty())
+        return;
+    if (m_rawFile.isOpen() && m_rawFile.exists())
+        m_rawFile.write(chunk);
+    emit signal_pushLevel(getLevel(chunk));
+}
+
+double RecordPlayer::getLevel(const QByteArray &chunk) const
+{
+    if (m_maxAmplitude == 0)
+        return 0.0;
+    const auto *pcm = reinterpret_cast<const uchar *>(chunk.constData());
+    quint32 peak = 0;
+    for (int i = 0; i + 1 < chunk.size(); i += 2) {
+        const qint32 sample = qFromLittleEndian<qint16>(pcm + i);
+        peak = qMax<quint32>(peak, quint32(qAbs(sample)));
+    }
+    return double(qMin<quint32>(peak, m_maxAmplitude)) / m_maxAmplitude;
+}
+
+void RecordPlayer::slot_recordTimeout()
+{
+    const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - m_RecordCurTime;
+    if (elapsed >= m_RecordMaxTime)
+        stopRecord();
+    emit signal_record_wait(m_RecordMaxTime - elapsed);
+}
+
+QMediaPlayer::State RecordPlayer::getPlayState()
+{
+    return m_mediaPlayer.state();
+}
+
+bool RecordPlayer::startPlay()
+{
+    switch (m_mediaPlayer.state()) {
+    case QMediaPlayer::PlayingState:
+        m_mediaPlayer.pause();
+        break;
+    case QMediaPlayer::PausedState:
+        m_mediaPlayer.play();
+        break;
+    default:
+        m_mediaPlayer.setMedia(QUrl::fromLocalFile(m_VoicePath));
+        m_mediaPlayer.play();
+        break;
+    }
+    return true;
+}
+
+bool RecordPlayer::pausePlay()
+{
+    if (m_mediaPlayer.state() != QMediaPlayer::PlayingState)
+        return false;
+    m_mediaPlayer.pause();
+    return true;
+}
+
+bool RecordPlayer::resumePlay()
+{
+    if (m_mediaPlayer.state() != QMediaPlayer::PausedState)
+        return false;
+    m_mediaPlayer.play();
+    return true;
+}
+
+bool RecordPlayer::stopPlay()
+{
+    if (m_mediaPlayer.state() == QMediaPlayer::StoppedState)
+        return false;
+    m_mediaPlayer.stop();
+    return true;
+}
+
+void RecordPlayer::removeVoice()
+{
+    m_mediaPlayer.setMedia(QMediaContent());
+    if (m_VoicePath.isEmpty())
+        return;
+    if (QFile::exists(m_VoicePath))
+        QFile::remove(m_VoicePath);
+    m_VoicePath.clear();
+}
+
+void RecordPlayer::slot_stateRecordChanged(QAudio::State state)
+{
+    emit signal_stateRecordChanged(state);
+}
+
+void RecordPlayer::slot_statePlayChanged(QMediaPlayer::State state)
+{
+    emit signal_statePlayChanged(state);
+}
+
+void RecordPlayer::slot_durationPlayChanged(qint64 duration)
+{
+    emit signal_durationPlayChanged(duration);
+}
+
+void RecordPlayer::slot_positionPlayChanged(qint64 position)
+{
+    emit signal_positionPlayChanged(position);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAudio>
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QFile>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QTimer>
+
+class QAudioInput;
+class QIODevice;
+
+// Records a voice sample of at most 30 seconds from the microphone into a
+// WAV file and plays it back. There is one microphone capture in the whole
+// program, so capture, stream and file path are shared by every recorder.
+class RecordPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RecordPlayer(QObject *parent = nullptr);
+
+    void Init();
+    void setAudioFilePath(QString path);
+    QAudio::State getRecordState();
+    bool startRecord();
+    bool stopRecord();
+    bool resumeRecord();
+
+    QMediaPlayer::State getPlayState();
+    bool startPlay();
+    bool pausePlay();
+    bool resumePlay();
+    bool stopPlay();
+    void removeVoice();
+
+signals:
+    void signal_stateRecordChanged(QAudio::State state);
+    void signal_statePlayChanged(QMediaPlayer::State state);
+    void signal_durationPlayChanged(qint64 duration);
+    void signal_positionPlayChanged(qint64 position);
+    void signal_pushLevel(double level);
+    void signal_push_filepath(QString path);
+    void signal_record_wait(qint64 remainms);
+
+private slots:
+    void slot_stateRecordChanged(QAudio::State state);
+    void slot_statePlayChanged(QMediaPlayer::State state);
+    void slot_durationPlayChanged(qint64 duration);
+    void slot_positionPlayChanged(qint64 position);
+    void slot_recordTimeout();
+    void slot_readyRead();
+
+private:
+    bool openPcmFile();
+    bool writeWavFile();
+    void releaseCapture();
+    double getLevel(const QByteArray &chunk) const;
+
+    static QAudioFormat m_AudioFormat;
+    static QAudioDeviceInfo m_AudioDeviceInfo;
+    static QAudioInput *m_AudioInput;
+    static QIODevice *m_InputStream;
+    static QString m_VoicePath;
+    static bool m_InitSuccess;
+
+    QTimer m_RecordTimer;
+    qint64 m_RecordCurTime = 0;
+    qint64 m_RecordMaxTime = 30000;
+    QFile m_rawFile;
+    QString m_PcmFilePath;
+    QMediaPlayer m_mediaPlayer;
+    quint16 m_maxAmplitude = 0x7fff;
+};

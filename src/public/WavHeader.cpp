@@ -1,9 +1,12 @@
 #include "WavHeader.h"
 
 #include <QAudioFormat>
+#include <QFile>
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -17,6 +20,15 @@ template <typename T>
 T getLe(const char *at)
 {
     return qFromLittleEndian<T>(at);
+}
+
+constexpr qint64 kCopyBlock = 1 << 20;
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
 }
 
 } // namespace
@@ -85,5 +97,43 @@ bool WavHeader::fromBytes(const QByteArray &bytes, WAVHEARD *h)
     h->nBitsPerSample = getLe<quint16>(p + 34);
     std::memcpy(h->DATANAME, p + 36, 4);
     h->nDataLength = getLe<quint32>(p + 40);
+    return true;
+}
+
+bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
+                             QString *error)
+{
+    QFile pcm(pcmPath);
+    if (!pcm.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
+    QFile wav(wavPath);
+    if (!wav.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, wav.errorString()));
+
+    const qint64 size = pcm.size();
+    // The header's size fields are 32 bits; past that the largest value stands.
+    const quint32 dataLength = quint32(qMin<qint64>(size, std::numeric_limits<quint32>::max() - 36));
+    bool ok = wav.write(toBytes(make(format, dataLength))) == Size;
+    QString reason;
+    std::vector<char> block(size_t(qBound<qint64>(1, size, kCopyBlock)));
+    qint64 copied = 0;
+    while (ok && copied < size) {
+        const qint64 got = pcm.read(block.data(), qint64(block.size()));
+        if (got <= 0) {
+            reason = pcm.errorString();
+            ok = false;
+            break;
+        }
+        ok = wav.write(block.data(), got) == got;
+        copied += got;
+    }
+    ok = ok && wav.flush();
+    if (!ok && reason.isEmpty())
+        reason = wav.errorString();
+    wav.close();
+    if (!ok) {
+        wav.remove();
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, reason));
+    }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class QAudioFormat;
@@ -37,4 +38,11 @@ public:
     // False when fewer than Size bytes are given or the RIFF/WAVE tags are
     // missing; the numbers are taken as they stand, not checked.
     static bool fromBytes(const QByteArray &bytes, WAVHEARD *header);
+
+    // Writes wavPath as the header followed by the bytes of pcmPath, copied
+    // in blocks so that a recording of any length costs little memory. On
+    // failure no partial WAV file is left behind, pcmPath is untouched and
+    // *error (when given) says what went wrong.
+    static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
+                             QString *error = nullptr);
 };

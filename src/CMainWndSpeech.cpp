@@ -1,0 +1,69 @@
+// The main window's side of the recognition client: its set-up and the one
+// callback through which every recognition and capture event arrives.
+#include "CMainWnd.h"
+
+#include "Speech/RecordSpeech.h"
+#include "Speech/SpeechCb.h"
+#include "Speech/StreamPlayer.h"
+#include "UiHelper.h"
+
+#include <QDebug>
+
+StreamPlayer *CMainWnd::m_StreamPlayer = nullptr;
+
+void CMainWnd::initSpeech()
+{
+    m_RecordSpeech = new RecordSpeech;
+    m_RecordSpeech->setParent(this);
+    m_RecordSpeech->setResultCallBack(&CMainWnd::OnCallResult);
+    m_RecordSpeech->setIsLocal(true);
+    m_RecordSpeech->setWsUrl(QStringLiteral("ws://%1%2").arg(m_LoginAsrEngineIp, QStringLiteral(":8101/ws/v1")));
+    m_RecordSpeech->setAppId(RecordSpeech::engineSetting(QStringLiteral("asr_appid")));
+    m_RecordSpeech->setAppKey(RecordSpeech::engineSetting(QStringLiteral("asr_appkey")));
+    m_RecordSpeech->Init();
+}
+
+void CMainWnd::OnCallResult(SpeechCb *cb)
+{
+    if (m_Closing || !cb)
+        return;
+    const QString &kind = cb->backType;
+    if (m_StreamPlayer) {
+        if (kind == QLatin1String("audiodata")) {
+            m_StreamPlayer->pushStream(cb->data);
+        } else if (kind == QLatin1String("audiostart")) {
+            m_StreamPlayer->startPlay();
+        } else if (kind == QLatin1String("audiopause")) {
+            qWarning() << "audiopause";
+            m_StreamPlayer->pausePlay();
+        } else if (kind == QLatin1String("audioremuse")) {
+            qWarning() << "audioremuse";
+            m_StreamPlayer->resumePlay();
+        } else if (kind == QLatin1String("audiostop")) {
+            m_StreamPlayer->stopPlay();
+        }
+    }
+    if (kind != QLatin1String("speech") || !m_Instance)
+        return;
+    // Copy first: the record is gone once this call returns, and the box
+    // below runs a nested event loop in which further events arrive.
+    const SpeechCb event = *cb;
+    if (event.errorCode == 0) {
+        m_Instance->ShowSpeechMsg(event);
+    } else if (event.errorCode == 1001) {
+        qWarning() << "recording failed:" << event.content;
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("录音出错"));
+        if (m_Instance)
+            m_Instance->resetLiveRecording();
+    }
+}
+
+void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
+{
+    qDebug() << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
+}
+
+void CMainWnd::resetLiveRecording()
+{
+    qDebug() << "live recording reset";
+}

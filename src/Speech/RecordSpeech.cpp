@@ -1,0 +1,582 @@
+#include "Speech/RecordSpeech.h"
+
+#include "CommonUtils.h"
+#include "public/WavHeader.h"
+
+#include <QAudioInput>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace {
+
+constexpr int kCacheIntervalMs = 2000;
+const char kNamespace[] = "SpeechTranscriber";
+constexpr int kStatusSuccess = 20000000;
+constexpr int kStatusReconnect = 40000004;
+
+// A whole JSON number as an integer; anything else is 0.
+qint64 wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (std::floor(d) != d || std::fabs(d) > 9.0e15)
+        return 0;
+    return qint64(d);
+}
+
+// The weight of a common word. The server's lists carry it as text, so a
+// text holding a whole decimal number counts as that number.
+int wordWeight(const QJsonValue &value)
+{
+    qint64 weight = 0;
+    if (value.isString()) {
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
+        const QString text = value.toString();
+        if (decimal.match(text).hasMatch())
+            weight = text.toLongLong();
+    } else {
+        weight = wholeNumber(value);
+    }
+    if (weight < std::numeric_limits<int>::min() || weight > std::numeric_limits<int>::max())
+        return 0;
+    return int(weight);
+}
+
+QByteArray compactJson(const QJsonObject &object)
+{
+    // QJsonObject keeps its members ordered by key, so the text is written
+    // in ascending key order.
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+RecordSpeech::ResultCallBack RecordSpeech::m_ResultAsrCallBack = nullptr;
+bool RecordSpeech::m_InitSuccess = false;
+QAudioFormat RecordSpeech::m_AudioFormat;
+QAudioDeviceInfo RecordSpeech::m_AudioDeviceInfo;
+QAudioInput *RecordSpeech::m_AudioInput = nullptr;
+QIODevice *RecordSpeech::m_InputStream = nullptr;
+QString RecordSpeech::m_VoicePath;
+QWebSocket *RecordSpeech::m_RecvWs = nullptr;
+QString RecordSpeech::m_WsUrl;
+QString RecordSpeech::m_AppId;
+QString RecordSpeech::m_AppKey;
+QString RecordSpeech::m_Token;
+bool RecordSpeech::m_IsLocal = true;
+QString RecordSpeech::m_MessageId;
+QString RecordSpeech::m_TaskId;
+
+RecordSpeech::RecordSpeech()
+{
+    m_ResultAsrCallBack = nullptr;
+    m_InitSuccess = false;
+    m_WsUrl = QStringLiteral("ws://127.0.0.1:8101/ws/v1");
+    m_AppId = engineSetting(QStringLiteral("asr_appid"));
+    m_AppKey = engineSetting(QStringLiteral("asr_appkey"));
+    m_Token = engineSetting(QStringLiteral("asr_token"));
+    m_IsLocal = true;
+    m_MessageId.clear();
+    m_TaskId.clear();
+    if (!m_RecvWs)
+        m_RecvWs = new QWebSocket(QString(), QWebSocketProtocol::Version13);
+
+    connect(m_RecvWs, &QWebSocket::connected, this, &RecordSpeech::onConnected);
+    connect(m_RecvWs, &QWebSocket::disconnected, this, &RecordSpeech::onDisConnected);
+    connect(m_RecvWs, &QWebSocket::textMessageReceived, this, &RecordSpeech::onTextMessageReceived);
+    connect(m_RecvWs, &QWebSocket::readChannelFinished, this, &RecordSpeech::onReadChannelFinished);
+    connect(m_RecvWs, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+            &RecordSpeech::onError);
+    connect(m_RecvWs, &QWebSocket::pong, this, &RecordSpeech::onPong);
+    connect(m_RecvWs, &QWebSocket::aboutToClose, this, &RecordSpeech::onAboutToClose);
+    connect(m_RecvWs, &QWebSocket::stateChanged, this, &RecordSpeech::onStateChanged);
+    connect(m_RecvWs, &QWebSocket::textFrameReceived, this, &RecordSpeech::textFrameReceived);
+
+    m_CacheFilePath = QStringLiteral("%1/%2/voicecache.wav").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
+    m_CacheTimer = new QTimer(this);
+    m_CacheTimer->setInterval(kCacheIntervalMs);
+    connect(m_CacheTimer, &QTimer::timeout, this, &RecordSpeech::slotCacheTimeout);
+    Init();
+}
+
+RecordSpeech::~RecordSpeech()
+{
+    // The capture object is a child of this client and goes with it.
+    if (m_AudioInput && m_AudioInput->parent() == this) {
+        m_AudioInput = nullptr;
+        m_InputStream = nullptr;
+    }
+}
+
+void RecordSpeech::Init()
+{
+    try {
+        m_AudioFormat.setSampleRate(16000);
+        m_AudioFormat.setChannelCount(1);
+        m_AudioFormat.setSampleSize(16);
+        m_AudioFormat.setCodec(QStringLiteral("audio/pcm"));
+        m_AudioFormat.setSampleType(QAudioFormat::SignedInt);
+        m_AudioFormat.setByteOrder(QAudioFormat::LittleEndian);
+        m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        m_InitSuccess = true;
+    } catch (const std::exception &e) {
+        qDebug() << "RecordSpeech::Init:" << e.what();
+        m_InitSuccess = false;
+        notify(QStringLiteral("debug"), 1001, QStringLiteral("Failed to initialize 002!"));
+    }
+}
+
+void RecordSpeech::setResultCallBack(ResultCallBack callBack)
+{
+    m_ResultAsrCallBack = callBack;
+}
+
+void RecordSpeech::setWsUrl(const QString &url)
+{
+    m_WsUrl = url;
+}
+
+void RecordSpeech::setIsLocal(bool isLocal)
+{
+    m_IsLocal = isLocal;
+}
+
+void RecordSpeech::setAppId(const QString &appId)
+{
+    m_AppId = appId;
+}
+
+void RecordSpeech::setAppKey(const QString &appKey)
+{
+    m_AppKey = appKey;
+}
+
+void RecordSpeech::setReplaceWordArray(const QJsonArray &words)
+{
+    m_ReplaceWordArray = words;
+}
+
+void RecordSpeech::setCommonWordArray(const QJsonArray &words)
+{
+    m_CommonWordArray = words;
+}
+
+QString RecordSpeech::getToken()
+{
+    return m_Token;
+}
+
+QString RecordSpeech::engineSetting(const QString &key)
+{
+    const QSettings settings(QStringLiteral("%1/%2").arg(CommonUtils::getCurrentPath(), QStringLiteral("appconfig.ini")),
+                             QSettings::IniFormat);
+    return settings.value(QStringLiteral("config/") + key, QStringLiteral("plomvek")).toString();
+}
+
+void RecordSpeech::notify(SpeechCb &cb)
+{
+    if (m_ResultAsrCallBack)
+        m_ResultAsrCallBack(&cb);
+}
+
+void RecordSpeech::notify(const QString &backType, int errorCode, const QString &content)
+{
+    SpeechCb cb;
+    cb.backType = backType;
+    cb.errorCode = errorCode;
+    cb.content = content;
+    notify(cb);
+}
+
+bool RecordSpeech::isConnected()
+{
+    return m_RecvWs->state() == QAbstractSocket::ConnectedState;
+}
+
+QUrl RecordSpeech::engineUrl()
+{
+    return QUrl(QStringLiteral("%1?token=%2").arg(m_WsUrl, getToken()), QUrl::TolerantMode);
+}
+
+// ---- Engine protocol --------------------------------------------------------
+
+void RecordSpeech::createDataRecvWS()
+{
+    if (isConnected())
+        return;
+    try {
+        m_RecvWs->open(engineUrl());
+    } catch (const std::exception &e) {
+        qDebug() << "createDataRecvWS:" << e.what();
+    }
+}
+
+void RecordSpeech::reConnect()
+{
+    if (!m_AudioInput || m_AudioInput->state() != QAudio::ActiveState)
+        return;
+    const QAbstractSocket::SocketState state = m_RecvWs->state();
+    if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState
+        || state == QAbstractSocket::BoundState)
+        m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    if (isConnected())
+        return;
+    m_RecvWs->open(engineUrl());
+}
+
+QJsonObject RecordSpeech::vocabulary() const
+{
+    QJsonObject weights;
+    for (const QJsonValue &element : m_CommonWordArray) {
+        const QJsonObject word = element.toObject();
+        weights.insert(word.value(QStringLiteral("VobWord")).toString(),
+                       wordWeight(word.value(QStringLiteral("WordWeights"))));
+    }
+    return weights;
+}
+
+void RecordSpeech::onConnected()
+{
+    if (!isConnected())
+        return;
+    m_MessageId = CommonUtils::makeNewId();
+    m_TaskId = CommonUtils::makeNewId();
+    const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
+                             {QStringLiteral("message_id"), m_MessageId},
+                             {QStringLiteral("name"), QStringLiteral("StartTranscription")},
+                             {QStringLiteral("namespace"), QLatin1String(kNamespace)},
+                             {QStringLiteral("task_id"), m_TaskId}};
+    QJsonObject payload{{QStringLiteral("disfluency"), true},
+                        {QStringLiteral("enable_intermediate_result"), true},
+                        {QStringLiteral("enable_inverse_text_normalization"), true},
+                        {QStringLiteral("enable_punctuation_prediction"), true},
+                        {QStringLiteral("enable_semantic_sentence_detection"), true},
+                        {QStringLiteral("format"), QStringLiteral("pcm")},
+                        {QStringLiteral("max_sentence_silence"), 400},
+                        {QStringLiteral("sample_rate"), 16000}};
+    if (!m_CommonWordArray.isEmpty())
+        payload.insert(QStringLiteral("vocab"), QJsonObject{{QStringLiteral("word_weights"), vocabulary()}});
+    m_RecvWs->sendTextMessage(QString::fromUtf8(
+        compactJson(QJsonObject{{QStringLiteral("header"), header}, {QStringLiteral("payload"), payload}})));
+}
+
+void RecordSpeech::sendStopMessage()
+{
+    if (!isConnected())
+        return;
+    const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
+                             {QStringLiteral("message_id"), m_MessageId},
+                             {QStringLiteral("name"), QStringLiteral("StopTranscription")},
+                             {QStringLiteral("namespace"), QLatin1String(kNamespace)},
+                             {QStringLiteral("task_id"), m_TaskId}};
+    m_RecvWs->sendTextMessage(QString::fromUtf8(compactJson(QJsonObject{{QStringLiteral("header"), header}})));
+    m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
+}
+
+void RecordSpeech::onTextMessageReceived(const QString &message)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(message.toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        qDebug() << "jsonParseError:" << parseError.errorString();
+        notify(QStringLiteral("debug"), 1011, QStringLiteral("JSON parsing error!"));
+        return;
+    }
+    try {
+        if (doc.isEmpty() || !doc.isObject())
+            return;
+        const QJsonObject reply = doc.object();
+        if (!reply.contains(QStringLiteral("header"))) {
+            qDebug() << "onTextMessageReceived:message:" << message;
+            return;
+        }
+        const QJsonObject header = reply.value(QStringLiteral("header")).toObject();
+        if (!header.contains(QStringLiteral("namespace")) || !header.contains(QStringLiteral("name"))
+            || !header.contains(QStringLiteral("status")))
+            return;
+        const QString nameSpace = header.value(QStringLiteral("namespace")).toString();
+        const QString name = header.value(QStringLiteral("name")).toString();
+        const qint64 status = wholeNumber(header.value(QStringLiteral("status")));
+        if (status == kStatusSuccess) {
+            if (nameSpace == QLatin1String(kNamespace))
+                handleTranscriberReply(reply, name);
+        } else if (status == kStatusReconnect) {
+            qDebug() << "message:" << message << "   statusInt:" << status;
+            reConnect();
+        } else {
+            qDebug() << "onTextMessageReceived:message:" << message << "   statusInt:" << status;
+        }
+    } catch (const std::exception &e) {
+        qDebug() << "onTextMessageReceived:" << e.what();
+    }
+}
+
+void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QString &name)
+{
+    if (name == QLatin1String("TranscriptionStarted")) {
+        notify(QStringLiteral("startsp"), 0, QStringLiteral("Shakehand success!"));
+        return;
+    }
+    const bool interim = name == QLatin1String("TranscriptionResultChanged");
+    if (!interim && name != QLatin1String("SentenceEnd"))
+        return;
+    if (!reply.contains(QStringLiteral("payload")))
+        return;
+    const QJsonObject payload = reply.value(QStringLiteral("payload")).toObject();
+    if (!payload.contains(QStringLiteral("result")))
+        return;
+    SpeechCb cb;
+    cb.backType = QStringLiteral("speech");
+    cb.asrState = interim ? kAsrSentenceChange : kAsrSentenceEnd;
+    cb.content = replaceContent(payload.value(QStringLiteral("result")).toString());
+    if (!interim) {
+        cb.startTime = wholeNumber(payload.value(QStringLiteral("begin_time")));
+        cb.endTime = wholeNumber(payload.value(QStringLiteral("time")));
+    }
+    notify(cb);
+}
+
+QString RecordSpeech::replaceContent(const QString &text) const
+{
+    QString result = text;
+    if (text.isEmpty())
+        return result;
+    for (const QJsonValue &element : m_ReplaceWordArray) {
+        const QJsonObject word = element.toObject();
+        const QString from = word.value(QStringLiteral("VoiceWord")).toString();
+        // Replacing the empty text would put the replacement between every
+        // two characters.
+        if (!from.isEmpty())
+            result.replace(from, word.value(QStringLiteral("ReplaceWord")).toString(), Qt::CaseSensitive);
+    }
+    return result;
+}
+
+void RecordSpeech::onReadChannelFinished()
+{
+    reConnect();
+}
+
+void RecordSpeech::onDisConnected()
+{
+}
+
+void RecordSpeech::onError(QAbstractSocket::SocketError error)
+{
+    qDebug() << "onError:" << error << "   " << m_RecvWs->errorString();
+}
+
+void RecordSpeech::onPong(quint64 elapsedTime, const QByteArray &payload)
+{
+    qDebug() << "onPong:" << elapsedTime << "    payload:" << payload;
+}
+
+void RecordSpeech::onAboutToClose()
+{
+}
+
+void RecordSpeech::onStateChanged(QAbstractSocket::SocketState)
+{
+}
+
+void RecordSpeech::textFrameReceived(const QString &, bool)
+{
+}
+
+// ---- Capture ----------------------------------------------------------------
+
+QList<QAudioDeviceInfo> RecordSpeech::getDeviceList()
+{
+    QList<QAudioDeviceInfo> devices;
+    QStringList names;
+    for (const QAudioDeviceInfo &device : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
+        const QString name = device.deviceName();
+        if (device.isNull() || name.startsWith(QChar(0xFFFD)) || names.contains(name))
+            continue;
+        names << name;
+        devices << device;
+    }
+    return devices;
+}
+
+void RecordSpeech::setAudioDeviceInfo(const QAudioDeviceInfo &device)
+{
+    m_AudioDeviceInfo = device;
+}
+
+void RecordSpeech::setAudioFilePath(const QString &path)
+{
+    m_VoicePath = path;
+}
+
+void RecordSpeech::initRecord()
+{
+}
+
+QAudio::State RecordSpeech::getState() const
+{
+    return m_AudioInput ? m_AudioInput->state() : QAudio::IdleState;
+}
+
+bool RecordSpeech::isRecording() const
+{
+    return m_AudioInput && m_AudioInput->state() == QAudio::ActiveState;
+}
+
+bool RecordSpeech::startSpeechRecord()
+{
+    if (!m_InitSuccess) {
+        notify(QStringLiteral("debug"), 1000, QStringLiteral("Please first initialized!"));
+        return false;
+    }
+    // The recording file comes first: without it there is no meeting to
+    // transcribe, so nothing is started.
+    if (!startRecord())
+        return false;
+    createDataRecvWS();
+    return true;
+}
+
+bool RecordSpeech::startRecord()
+{
+    if (!m_AudioInput) {
+        if (m_AudioDeviceInfo.isNull())
+            m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
+        if (m_rawFile.isOpen())
+            m_rawFile.close();
+        if (m_VoicePath.isEmpty())
+            m_VoicePath = QStringLiteral("%1/%2/%3.wav")
+                              .arg(CommonUtils::getCurrentPath(), QStringLiteral("data"), CommonUtils::makeNewId());
+        m_PcmFilePath = m_VoicePath + QStringLiteral(".pcm");
+        m_rawFile.setFileName(m_PcmFilePath);
+        if (!m_rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qDebug() << "startRecord: cannot open" << m_PcmFilePath << m_rawFile.errorString();
+            releaseAudioInput();
+            notify(QStringLiteral("speech"), 1001, QStringLiteral("无法录音"));
+            return false;
+        }
+        connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordSpeech::slotStateChanged);
+        connect(m_AudioInput, &QAudioInput::notify, this, &RecordSpeech::slotNotify);
+    }
+    m_InputStream = m_AudioInput->start();
+    if (m_InputStream)
+        connect(m_InputStream, &QIODevice::readyRead, this, &RecordSpeech::slotReadAudio, Qt::UniqueConnection);
+    notify(QStringLiteral("audiostart"), 0, tr("Recording to %1").arg(m_VoicePath));
+    if (m_AudioInput && m_AudioInput->state() == QAudio::ActiveState)
+        m_CacheTimer->start();
+    return true;
+}
+
+void RecordSpeech::slotReadAudio()
+{
+    if (!m_InputStream)
+        return;
+    const QByteArray chunk = m_InputStream->readAll();
+    if (!chunk.isEmpty() && isConnected())
+        m_RecvWs->sendBinaryMessage(chunk);
+    SpeechCb cb;
+    cb.backType = QStringLiteral("audiodata");
+    cb.data = chunk;
+    notify(cb);
+    if (m_rawFile.isOpen() && m_rawFile.exists())
+        m_rawFile.write(chunk);
+}
+
+bool RecordSpeech::pauseSpeechRecord()
+{
+    if (!m_AudioInput)
+        return false;
+    m_AudioInput->suspend();
+    notify(QStringLiteral("audiopause"), 0, tr("Paused"));
+    if (!m_AudioInput || m_AudioInput->state() != QAudio::SuspendedState)
+        return false;
+    m_CacheTimer->stop();
+    return true;
+}
+
+bool RecordSpeech::resumeSpeechRecord()
+{
+    if (!m_AudioInput)
+        return false;
+    m_AudioInput->resume();
+    notify(QStringLiteral("audioremuse"), 0, tr("Recording to %1").arg(m_VoicePath));
+    if (!m_AudioInput || m_AudioInput->state() != QAudio::ActiveState)
+        return false;
+    m_CacheTimer->start();
+    return true;
+}
+
+bool RecordSpeech::stopSpeechRecord()
+{
+    if (!m_InitSuccess) {
+        notify(QStringLiteral("debug"), 1000, QStringLiteral("Please first initialized!"));
+        return false;
+    }
+    bool saved = true;
+    if (m_AudioInput) {
+        m_AudioInput->stop();
+        m_CacheTimer->stop();
+        saved = writeWavFile();
+        notify(QStringLiteral("audiostop"), 0, tr("Stopped"));
+        releaseAudioInput();
+    }
+    sendStopMessage();
+    return saved;
+}
+
+bool RecordSpeech::writeWavFile()
+{
+    m_rawFile.close();
+    QString error;
+    if (WavHeader::writeFromPcm(m_PcmFilePath, m_VoicePath, m_AudioFormat, &error)) {
+        QFile::remove(m_PcmFilePath);
+        return true;
+    }
+    // The PCM file is then the only copy of the meeting: keep it and say so.
+    qWarning() << "stopSpeechRecord:" << error;
+    notify(QStringLiteral("speech"), 1001,
+           QFile::exists(m_PcmFilePath) ? QStringLiteral("无法保存录音，原始录音保留在%1").arg(m_PcmFilePath)
+                                        : QStringLiteral("无法保存录音"));
+    return false;
+}
+
+void RecordSpeech::releaseAudioInput()
+{
+    if (!m_AudioInput)
+        return;
+    disconnect(m_AudioInput, nullptr, this, nullptr);
+    if (m_InputStream)
+        disconnect(m_InputStream, nullptr, this, nullptr);
+    m_AudioInput->deleteLater();
+    m_AudioInput = nullptr;
+    m_InputStream = nullptr;
+}
+
+void RecordSpeech::slotCacheTimeout()
+{
+    SpeechCb cb;
+    cb.backType = QStringLiteral("audioload");
+    cb.pcmPath = m_PcmFilePath;
+    cb.cachePath = m_CacheFilePath;
+    notify(cb);
+}
+
+void RecordSpeech::slotStateChanged(QAudio::State)
+{
+}
+
+void RecordSpeech::slotNotify()
+{
+}

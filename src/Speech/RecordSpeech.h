@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Speech/SpeechCb.h"
+
+#include <QAbstractSocket>
+#include <QAudio>
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAudioInput;
+class QIODevice;
+class QTimer;
+class QWebSocket;
+
+// The client of the speech-recognition engine and the live microphone
+// capture that feeds it. While a meeting records it keeps one WebSocket open
+// to the engine, streams the captured PCM to it, turns the engine's replies
+// into sentences and reports everything through one registered callback.
+// There is one microphone and one engine connection per process, so that
+// state is class-wide.
+class RecordSpeech : public QObject
+{
+    Q_OBJECT
+public:
+    using ResultCallBack = void (*)(SpeechCb *);
+
+    RecordSpeech();
+    ~RecordSpeech() override;
+
+    void Init();
+    void setResultCallBack(ResultCallBack callBack);
+    void setWsUrl(const QString &url);
+    void setIsLocal(bool isLocal);
+    void setAppId(const QString &appId);
+    void setAppKey(const QString &appKey);
+    void setReplaceWordArray(const QJsonArray &words);
+    void setCommonWordArray(const QJsonArray &words);
+    QString getToken();
+
+    // Engine settings of appconfig.ini (group "config"), "plomvek" when unset.
+    static QString engineSetting(const QString &key);
+
+    void createDataRecvWS();
+    void reConnect();
+    QString replaceContent(const QString &text) const;
+
+    // Capture.
+    static QList<QAudioDeviceInfo> getDeviceList();
+    void setAudioDeviceInfo(const QAudioDeviceInfo &device);
+    void setAudioFilePath(const QString &path);
+    void initRecord();
+    QAudio::State getState() const;
+    bool isRecording() const;
+    bool startSpeechRecord();
+    bool pauseSpeechRecord();
+    bool resumeSpeechRecord();
+    bool stopSpeechRecord();
+
+private slots:
+    void onConnected();
+    void onDisConnected();
+    void onTextMessageReceived(const QString &message);
+    void onReadChannelFinished();
+    void onError(QAbstractSocket::SocketError error);
+    void onPong(quint64 elapsedTime, const QByteArray &payload);
+    void onAboutToClose();
+    void onStateChanged(QAbstractSocket::SocketState state);
+    void textFrameReceived(const QString &frame, bool isLastFrame);
+    void slotCacheTimeout();
+    void slotStateChanged(QAudio::State state);
+    void slotNotify();
+    void slotReadAudio();
+
+private:
+    static void notify(SpeechCb &cb);
+    static void notify(const QString &backType, int errorCode, const QString &content);
+    bool startRecord();
+    void releaseAudioInput();
+    bool writeWavFile();
+    void handleTranscriberReply(const QJsonObject &reply, const QString &name);
+    QJsonObject vocabulary() const;
+    void sendStopMessage();
+    QUrl engineUrl();
+    static bool isConnected();
+
+    QFile m_rawFile;
+    QString m_PcmFilePath;
+    QTimer *m_CacheTimer = nullptr;
+    QString m_CacheFilePath;
+    QJsonArray m_ReplaceWordArray;
+    QJsonArray m_CommonWordArray;
+
+    static ResultCallBack m_ResultAsrCallBack;
+    static bool m_InitSuccess;
+    static QAudioFormat m_AudioFormat;
+    static QAudioDeviceInfo m_AudioDeviceInfo;
+    static QAudioInput *m_AudioInput;
+    static QIODevice *m_InputStream;
+    static QString m_VoicePath;
+    // Made by the first client; a pointer, as a socket cannot exist before
+    // the application object.
+    static QWebSocket *m_RecvWs;
+    static QString m_WsUrl;
+    static QString m_AppId;
+    static QString m_AppKey;
+    static QString m_Token;
+    static bool m_IsLocal;
+    static QString m_MessageId;
+    static QString m_TaskId;
+};

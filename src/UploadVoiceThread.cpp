@@ -1,0 +1,274 @@
+#include "UploadVoiceThread.h"
+
+#include "CommonUtils.h"
+#include "Public/TolvBase/TolvBase.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace {
+
+// The id and the suffix become file names under data/voice and
+// data/transcache: nothing but hex digits and a short alphanumeric suffix
+// may reach the file system.
+bool isValidId(const QString &id)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    return re.match(id).hasMatch();
+}
+
+bool suffixOf(const QString &filePath, QString *suffix)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{0,10}$"));
+    const QString name = QFileInfo(filePath).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    *suffix = dot < 0 ? QString() : name.mid(dot + 1);
+    return re.match(*suffix).hasMatch();
+}
+
+QString voiceFolder()
+{
+    return QStringLiteral("%1/%2").arg(CommonUtils::getCurrentPath(), QStringLiteral("data/voice"));
+}
+
+QString partFolder()
+{
+    return CommonUtils::getCurrentPath() + QStringLiteral("/data/") + QStringLiteral("transcache/");
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
+}
+
+} // namespace
+
+UploadVoiceThread::UploadVoiceThread()
+    : m_Request(std::make_unique<TolvBase>())
+{
+}
+
+UploadVoiceThread::~UploadVoiceThread()
+{
+    stopUpload();
+    wait();
+}
+
+void UploadVoiceThread::setNewId(QString newId) { QMutexLocker l(&m_lock); m_NewId = newId; }
+void UploadVoiceThread::setUserName(QString userName) { QMutexLocker l(&m_lock); m_UserName = userName; }
+void UploadVoiceThread::setUserId(int userId) { QMutexLocker l(&m_lock); m_UserId = userId; }
+void UploadVoiceThread::setTaskName(QString taskName) { QMutexLocker l(&m_lock); m_TaskName = taskName; }
+void UploadVoiceThread::setModelName(QString modelName) { QMutexLocker l(&m_lock); m_ModelName = modelName; }
+void UploadVoiceThread::setModelNewId(QString modelNewId) { QMutexLocker l(&m_lock); m_ModelNewId = modelNewId; }
+void UploadVoiceThread::setSpeaker(QString speaker) { QMutexLocker l(&m_lock); m_Speaker = speaker; }
+void UploadVoiceThread::setCanHuiRen(QString canHuiRen) { QMutexLocker l(&m_lock); m_CanHuiRen = canHuiRen; }
+void UploadVoiceThread::setAddress(QString address) { QMutexLocker l(&m_lock); m_Address = address; }
+void UploadVoiceThread::setTaskDate(QString taskDate) { QMutexLocker l(&m_lock); m_TaskDate = taskDate; }
+void UploadVoiceThread::setFilePath(QString filePath) { QMutexLocker l(&m_lock); m_FilePath = filePath; }
+void UploadVoiceThread::setPath(QString path) { QMutexLocker l(&m_lock); m_Path = path; }
+
+void UploadVoiceThread::startUpload()
+{
+    m_IsRun = true;
+}
+
+void UploadVoiceThread::stopUpload()
+{
+    m_IsRun = false;
+    QMutexLocker lock(&m_lock);
+    if (m_activeRun)
+        *m_activeRun = false;
+    for (const Values &v : qAsConst(m_waiting))
+        *v.running = false;
+}
+
+void UploadVoiceThread::start()
+{
+    QMutexLocker lock(&m_lock);
+    Values v;
+    v.newId = m_NewId;
+    v.userName = m_UserName;
+    v.userId = m_UserId;
+    v.taskName = m_TaskName;
+    v.modelName = m_ModelName;
+    v.modelNewId = m_ModelNewId;
+    v.speaker = m_Speaker;
+    v.canHuiRen = m_CanHuiRen;
+    v.address = m_Address;
+    v.taskDate = m_TaskDate;
+    v.filePath = m_FilePath;
+    v.path = m_Path;
+    v.running = std::make_shared<std::atomic<bool>>(m_IsRun.load());
+    m_waiting.enqueue(v);
+    if (m_workerBusy)
+        return; // the worker takes it when the current upload has ended
+    m_workerBusy = true;
+    lock.unlock();
+    // A worker that found nothing more to do may still be on its way out.
+    wait();
+    QThread::start();
+}
+
+bool UploadVoiceThread::takeNext()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_waiting.isEmpty()) {
+        m_activeRun.reset();
+        m_workerBusy = false;
+        return false;
+    }
+    m_job = m_waiting.dequeue();
+    m_activeRun = m_job.running;
+    return true;
+}
+
+void UploadVoiceThread::run()
+{
+    while (takeNext())
+        upload();
+}
+
+bool UploadVoiceThread::jobRunning() const
+{
+    return *m_job.running;
+}
+
+void UploadVoiceThread::fail(const char *key)
+{
+    emit sign_sendMessage(tr(key), 0, 0);
+}
+
+void UploadVoiceThread::upload()
+{
+    if (!jobRunning()) {
+        fail("CANCEL_UPLOAD_AUDIO");
+        return;
+    }
+    QString suffix;
+    if (!isValidId(m_job.newId) || !suffixOf(m_job.filePath, &suffix)) {
+        qDebug() << "upload refused: unusable record id or file suffix" << m_job.newId << m_job.filePath;
+        fail("UNABLE_UPLOAD_AUDIO");
+        return;
+    }
+    if (!CommonUtils::isDirExist(voiceFolder())) {
+        fail("PELEASE_UPLOAD_VOICE");
+        return;
+    }
+    const QString copyPath = QStringLiteral("%1/%2.%3").arg(voiceFolder(), m_job.newId, suffix);
+    if (!prepareCopy(copyPath)) {
+        fail("PELEASE_UPLOAD_VOICE");
+        return;
+    }
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::ReadOnly)) {
+        fail("UNABLE_UPLOAD_AUDIO");
+        return;
+    }
+    const qint64 size = copy.size();
+    const int partCount = int(size / kPartSize + (size % kPartSize ? 1 : 0));
+    copy.close();
+    if (!CommonUtils::deleteDir(partFolder()) || !QDir().mkpath(partFolder())) {
+        fail("UNABLE_UPLOAD_AUDIO");
+        return;
+    }
+    const QString copyName = QFileInfo(copyPath).fileName();
+    if (!sendParts(copyPath, copyName, size, partCount))
+        return;
+    if (!jobRunning()) {
+        fail("CANCEL_UPLOAD_AUDIO");
+        return;
+    }
+    if (!UploadFileVoiceTrans(copyName, m_job.path, partCount, true)) {
+        fail("UNABLE_UPLOAD_AUDIO");
+        return;
+    }
+    emit sign_sendCompelete(m_job.newId, m_job.taskName, m_job.modelName, m_job.modelNewId, m_job.speaker,
+                            m_job.canHuiRen, m_job.address, m_job.taskDate, copyName, m_job.path);
+}
+
+bool UploadVoiceThread::prepareCopy(const QString &copyPath)
+{
+    // The source may already be the copy (an earlier upload of the same
+    // record): it must not be removed before it is read.
+    if (sameFile(m_job.filePath, copyPath))
+        return true;
+    if (QFile::exists(copyPath))
+        QFile::remove(copyPath);
+    return QFile::copy(m_job.filePath, copyPath);
+}
+
+// Sends every part; false when the upload has ended (failure reported).
+// Stops early, returning true, when the upload was called off.
+bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyName, qint64 size,
+                                  int partCount)
+{
+    QFile copy(copyPath);
+    if (partCount > 0 && !copy.open(QIODevice::ReadOnly)) {
+        fail("UNABLE_UPLOAD_AUDIO");
+        return false;
+    }
+    for (int i = 1; i <= partCount; ++i) {
+        const qint64 offset = qint64(i - 1) * kPartSize;
+        const qint64 length = qMin(kPartSize, size - offset);
+        const QString partPath = QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i);
+        QFile part(partPath);
+        QByteArray bytes;
+        const bool written = part.open(QIODevice::WriteOnly | QIODevice::Append) && copy.seek(offset)
+                             && (bytes = copy.read(length)).size() == length
+                             && part.write(bytes) == length && part.flush();
+        part.close();
+        bytes.clear();
+        if (!written) {
+            qDebug() << "upload part could not be written:" << partPath;
+            fail("UNABLE_UPLOAD_AUDIO");
+            return false;
+        }
+        if (!UploadFileVoiceTrans(partPath, m_job.path, i, false)) {
+            fail("UNABLE_UPLOAD_AUDIO");
+            return false;
+        }
+        emit sign_sendProgress(int(qint64(i) * 100 / partCount));
+        if (!jobRunning())
+            break;
+    }
+    return true;
+}
+
+bool UploadVoiceThread::UploadFileVoiceTrans(const QString &filePath, const QString &path, int num,
+                                             bool isFinish)
+{
+    const QString url = QStringLiteral("%1/uploadvoice").arg(CommonUtils::getAppConfigSerUrl());
+    m_Request->initParam();
+    m_Request->addQueryParam(QStringLiteral("username"), m_job.userName);
+    const QString fileName = QFileInfo(filePath).fileName();
+    QByteArray reply;
+    if (!isFinish) {
+        m_Request->addQueryParam(QStringLiteral("isUploaded"), QStringLiteral("false"));
+        m_Request->addQueryParam(QStringLiteral("partCount"), QString::number(num));
+        m_Request->addQueryParam(QStringLiteral("fileName"), fileName);
+        m_Request->addQueryParam(QStringLiteral("file"), filePath);
+        reply = m_Request->postUpfile(url);
+    } else {
+        m_Request->addQueryParam(QStringLiteral("isUploaded"), QStringLiteral("true"));
+        m_Request->addQueryParam(QStringLiteral("fileName"), fileName);
+        m_Request->addQueryParam(QStringLiteral("partCount"), QString::number(num));
+        m_Request->addQueryParam(QStringLiteral("path"), path);
+        reply = m_Request->postData(url);
+    }
+    // An empty reply is a network failure (the transport logged it).
+    if (reply.isEmpty())
+        return false;
+    const QJsonObject obj = QJsonDocument::fromJson(reply).object();
+    const QString status = obj.value(QStringLiteral("status")).toString();
+    if (obj.contains(QStringLiteral("status")) && obj.contains(QStringLiteral("message"))
+        && status != QLatin1String("success"))
+        qDebug().noquote() << "保存失败:" + obj.value(QStringLiteral("message")).toString() + "  " + filePath;
+    return status == QLatin1String("success");
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QMutex>
+#include <QQueue>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class TolvBase;
+
+// The program's one audio upload worker: copies the audio file into
+// data/voice under the record's id, posts the copy to the server in parts of
+// 512000 bytes and finishes with a form post that marks it complete.
+//
+// Each start() takes a copy of the values set so far, so setters called while
+// an upload runs never change it; an upload started while another runs waits
+// for it to end.
+class UploadVoiceThread : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kPartSize = 512000;
+
+    UploadVoiceThread();
+    ~UploadVoiceThread() override;
+
+    void setNewId(QString newId);
+    void setUserName(QString userName);
+    void setUserId(int userId);
+    void setTaskName(QString taskName);
+    void setModelName(QString modelName);
+    void setModelNewId(QString modelNewId);
+    void setSpeaker(QString speaker);
+    void setCanHuiRen(QString canHuiRen);
+    void setAddress(QString address);
+    void setTaskDate(QString taskDate);
+    void setFilePath(QString filePath);
+    void setPath(QString path);
+
+    void startUpload();
+    // A running upload stops after the part it is sending; waiting ones are
+    // called off.
+    void stopUpload();
+    // Queues one upload with the values set so far and runs the worker when
+    // it is idle (hides QThread::start, which would drop a second upload).
+    void start();
+
+    bool UploadFileVoiceTrans(const QString &filePath, const QString &path, int num, bool isFinish);
+
+signals:
+    void sign_sendMessage(QString msg, int msgType, int taskid);
+    void sign_sendProgress(int progress);
+    void sign_sendCompelete(QString newId, QString taskName, QString modelName, QString modelNewId,
+                            QString speaker, QString canHuiRen, QString address, QString taskDate,
+                            QString fileName, QString path);
+
+protected:
+    void run() override;
+
+private:
+    struct Values
+    {
+        QString newId;
+        QString userName;
+        int userId = 0;
+        QString taskName;
+        QString modelName;
+        QString modelNewId;
+        QString speaker;
+        QString canHuiRen;
+        QString address;
+        QString taskDate;
+        QString filePath;
+        QString path;
+        std::shared_ptr<std::atomic<bool>> running;
+    };
+
+    bool takeNext();
+    void upload();
+    bool prepareCopy(const QString &copyPath);
+    bool sendParts(const QString &copyPath, const QString &copyName, qint64 size, int partCount);
+    void fail(const char *key);
+    bool jobRunning() const;
+
+    // Values as the setters left them (GUI side), guarded by m_lock.
+    QString m_NewId;
+    QString m_UserName;
+    int m_UserId = 0;
+    QString m_TaskName;
+    QString m_ModelName;
+    QString m_ModelNewId;
+    QString m_Speaker;
+    QString m_CanHuiRen;
+    QString m_Address;
+    QString m_TaskDate;
+    QString m_FilePath;
+    QString m_Path;
+
+    std::atomic<bool> m_IsRun{false};
+    std::unique_ptr<TolvBase> m_Request;
+
+    QMutex m_lock;
+    QQueue<Values> m_waiting;
+    std::shared_ptr<std::atomic<bool>> m_activeRun; // the running upload's flag
+    bool m_workerBusy = false;
+    Values m_job; // the worker's own copy; touched by the worker thread only
+};

@@ -1,5 +1,19 @@
 #include "DateTime/DateTimeEdit.h"
 
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "DateTime/DateTimeWidget.h"
+
+namespace {
+
+const QString kTextFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+constexpr int kPanelWidth = 280;
+constexpr int kPanelHeight = 562;
+
+} // namespace
+
 DateTimeEdit::DateTimeEdit(QWidget *parent)
     : QComboBox(parent)
 {
@@ -8,4 +22,30 @@ DateTimeEdit::DateTimeEdit(QWidget *parent)
 
 void DateTimeEdit::initPage()
 {
+    // The popup's single cell carries the calendar panel instead of a list.
+    auto *table = new QTableWidget;
+    table->setMinimumHeight(kPanelHeight);
+    table->setMinimumWidth(kPanelWidth);
+    table->horizontalHeader()->setVisible(false);
+    table->verticalHeader()->setVisible(false);
+    table->setColumnCount(1);
+    table->setRowCount(1);
+
+    auto *panel = new DateTimeWidget;
+    panel->setMinimumHeight(kPanelHeight);
+    panel->setMinimumWidth(kPanelWidth);
+    table->setCellWidget(0, 0, panel);
+
+    setModel(table->model());
+    setView(table);
+    setEditable(true);
+    setProperty("type", QStringLiteral("datetime"));
+    setEditText(QDateTime::currentDateTime().toString(kTextFormat));
+
+    connect(panel, QOverload<const QDateTime &>::of(&DateTimeWidget::signal_dateTime), this,
+            [this](const QDateTime &dateTime) {
+                setEditText(dateTime.toString(kTextFormat));
+                hidePopup();
+            });
+    connect(panel, &DateTimeWidget::signal_cancel, this, &DateTimeEdit::hidePopup);
 }

@@ -1,5 +1,7 @@
 // The local stand-in for the conference server and the recognition engine.
-// Prints "http-port=N" once it listens, then "ready".
+// Prints "http-port=N" once it listens, "engine-port=N" once the engine
+// listens, then "ready".
+#include "EngineServer.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
 #include "endpoints/UploadEndpoint.h"
@@ -38,7 +40,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption dataDir(QStringLiteral("data"), "Folder for the database and files.", "dir", "standin-data");
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), "Demo account name.", "name", "demouser");
     const QCommandLineOption demoPassword(QStringLiteral("demo-password"), "Demo account password.", "password");
-    parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword});
+    const QCommandLineOption enginePort(QStringLiteral("engine-port"),
+                                        "Recognition engine port (0 picks a free one, -1 runs no engine).", "port",
+                                        "8101");
+    const QCommandLineOption engineToken(QStringLiteral("engine-token"), "Token the engine accepts.", "token",
+                                         "plomvek");
+    parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword, enginePort, engineToken});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -71,6 +78,20 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << "http-port=" << bound << "\n";
+    if (parser.value(enginePort).toInt() >= 0) {
+        const int engineBound = EngineServer::install(server, parser.value(host), parser.value(enginePort).toInt(),
+                                                      parser.value(engineToken));
+        // Several stand-ins may run at once (tests): only a port asked for
+        // explicitly must be had; the default one is skipped when taken.
+        if (engineBound < 0) {
+            QTextStream(stderr) << "standin: cannot listen for the engine on port " << parser.value(enginePort)
+                                << "\n";
+            if (parser.isSet(enginePort))
+                return 1;
+        } else {
+            out << "engine-port=" << engineBound << "\n";
+        }
+    }
     out << "ready\n";
     out.flush();
     const int rc = app.exec();

@@ -60,6 +60,26 @@ QString CommonUtils::convertUtcTime(qint64 unixTime)
     return QDateTime::fromSecsSinceEpoch(unixTime).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+namespace {
+
+// Removes everything below and the folder itself; a link is removed as a
+// link, never followed into what it points at.
+void removeTree(const QString &path)
+{
+    QDir dir(path);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !entry.isDir())
+            QFile::remove(entry.absoluteFilePath());
+        else
+            removeTree(entry.absoluteFilePath());
+    }
+    dir.rmdir(dir.absolutePath());
+}
+
+} // namespace
+
 bool CommonUtils::deleteDir(const QString &path)
 {
     if (path.isEmpty())
@@ -67,16 +87,11 @@ bool CommonUtils::deleteDir(const QString &path)
     QDir dir(path);
     if (!dir.exists())
         return true;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        // A link is removed as a link, never followed into what it points at.
-        if (entry.isSymLink() || !entry.isDir())
-            QFile::remove(entry.absoluteFilePath());
-        else
-            deleteDir(entry.absoluteFilePath());
-    }
-    return dir.rmpath(dir.absolutePath());
+    const QString absolute = dir.absolutePath();
+    removeTree(absolute);
+    // Parent folders left empty go too, the opposite of creating a path.
+    dir.rmpath(QFileInfo(absolute).absolutePath());
+    return !QFileInfo::exists(absolute);
 }
 
 int CommonUtils::DetectEncode(QByteArray pBuffer, long length)

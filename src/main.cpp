@@ -5,6 +5,7 @@
 #include "UiHelper.h"
 #include "frmUserLogin.h"
 
+#include <QDebug>
 #include <QTextCodec>
 
 int main(int argc, char *argv[])
@@ -28,11 +29,13 @@ int main(int argc, char *argv[])
     const QString pass = user.isEmpty() ? QString() : LoginStore::storedUserPass();
     QWidget *shown = nullptr;
     if (!user.isEmpty() && !pass.isEmpty() && checkLogin(user, pass)) {
+        qDebug() << "start-up: silent login accepted, showing the main window";
         auto mainWnd = new CMainWnd;
         mainWnd->show();
         QObject::connect(&app, &QtSingleApplication::messageReceived, mainWnd, &CMainWnd::slot_handleMessage);
         shown = mainWnd;
     } else {
+        qDebug() << "start-up: showing the login window";
         auto login = new frmUserLogin;
         login->setResizeEnable(false);
         login->show();

@@ -1,7 +1,6 @@
 #include "FormDecoder.h"
 
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -23,11 +22,31 @@ void decodeUrlEncoded(const QByteArray &body, StandInRequest *request)
     }
 }
 
-QString dispositionParam(const QByteArray &disposition, const QString &key)
+QString dispositionParam(const QString &disposition, const QString &key)
 {
     const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(key));
-    const auto m = re.match(QString::fromUtf8(disposition));
-    return m.hasMatch() ? m.captured(1) : QString();
+    return re.match(disposition).captured(1);
+}
+
+// Adds one part: its headers up to the blank line, then its content.
+void decodePart(const QByteArray &part, StandInRequest *request)
+{
+    const int headerEnd = part.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    QString disposition, contentType;
+    for (const QByteArray &line : part.left(headerEnd).split('\n')) {
+        const QString l = QString::fromUtf8(line).trimmed();
+        if (l.startsWith(QLatin1String("content-disposition:"), Qt::CaseInsensitive))
+            disposition = l.mid(20).trimmed();
+        else if (l.startsWith(QLatin1String("content-type:"), Qt::CaseInsensitive))
+            contentType = l.mid(13).trimmed();
+    }
+    const QString name = dispositionParam(disposition, QStringLiteral("name"));
+    request->fields.append({name, part.mid(headerEnd + 4)});
+    request->partContentTypes.append(contentType);
+    if (disposition.contains(QLatin1String("filename=")))
+        request->fileNames.append({name, dispositionParam(disposition, QStringLiteral("filename"))});
 }
 
 void decodeMultipart(const QString &contentType, const QByteArray &body, StandInRequest *request)
@@ -41,25 +60,11 @@ void decodeMultipart(const QString &contentType, const QByteArray &body, StandIn
         pos += delimiter.size();
         if (body.mid(pos, 2) == "--")
             break;
-        pos += 2; // CR LF after the delimiter
-        const int headerEnd = body.indexOf("\r\n\r\n", pos);
-        if (headerEnd < 0)
-            break;
-        const QByteArray headers = body.mid(pos, headerEnd - pos);
-        const int next = body.indexOf("\r\n" + delimiter, headerEnd + 4);
+        pos += 2; // the line break after the delimiter
+        const int next = body.indexOf("\r\n" + delimiter, pos);
         if (next < 0)
             break;
-        const QByteArray content = body.mid(headerEnd + 4, next - headerEnd - 4);
-        QByteArray disposition;
-        for (const QByteArray &line : headers.split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (l.toLower().startsWith("content-disposition:"))
-                disposition = l.mid(20).trimmed();
-        }
-        const QString name = dispositionParam(disposition, QStringLiteral("name"));
-        request->fields.append({name, content});
-        if (disposition.contains("filename="))
-            request->fileNames.append({name, dispositionParam(disposition, QStringLiteral("filename"))});
+        decodePart(body.mid(pos, next - pos), request);
         pos = next + 2;
     }
 }

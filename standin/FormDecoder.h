@@ -2,7 +2,8 @@
 
 #include "HttpTypes.h"
 
-// Decodes the body of a form post into the request's ordered fields.
+// Decodes the body of a form post (URL-encoded or multipart) into the
+// request's ordered fields.
 namespace FormDecoder {
 void decode(const QString &contentType, const QByteArray &body, StandInRequest *request);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,7 @@ struct StandInRequest
     // multipart file part the value is the part's content.
     QList<QPair<QString, QByteArray>> fields;
     QList<QPair<QString, QString>> fileNames; // multipart field name -> file name
+    QStringList partContentTypes;              // multipart: each part's own content type, in order
 
     QString field(const QString &name) const;
     QString header(const QString &name) const;

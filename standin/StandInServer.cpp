@@ -12,6 +12,8 @@
 
 namespace {
 
+const char kMultipartHeader[] = "X-StandIn-Multipart-Type";
+
 // Longest time a scripted "no answer" holds its connection open.
 constexpr int kNoAnswerHoldMs = 60000;
 
@@ -34,6 +36,7 @@ QJsonObject toJson(const StandInRequest &r)
     for (const auto &f : r.fileNames)
         files.append(QJsonArray{f.first, f.second});
     return QJsonObject{{"method", r.method},
+                       {"partContentTypes", QJsonArray::fromStringList(r.partContentTypes)},
                        {"path", r.path},
                        {"target", r.rawTarget},
                        {"headers", headers},
@@ -47,17 +50,33 @@ QJsonObject toJson(const StandInRequest &r)
 StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QString &engineHost)
     : m_db(db), m_dataDir(dataDir), m_engineHost(engineHost), m_server(new httplib::Server)
 {
+    // The library parses multipart bodies itself and refuses dispositions
+    // that end with ";", which clients do send. Hand such bodies through as
+    // plain bytes and decode them here; the request is the server's own
+    // object, only typed const for the handler.
+    m_server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        if (req.is_multipart_form_data()) {
+            auto &request = const_cast<httplib::Request &>(req);
+            const std::string contentType = request.get_header_value("Content-Type");
+            request.headers.erase("Content-Type");
+            request.headers.emplace("Content-Type", "application/octet-stream");
+            request.headers.emplace(kMultipartHeader, contentType);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     auto handler = [this](const httplib::Request &req, httplib::Response &res,
                           const httplib::ContentReader &reader) {
-        QByteArray body;
-        reader([&body](const char *data, size_t len) {
-            body.append(data, int(len));
+        StandInRequest request;
+        reader([&request](const char *data, size_t len) {
+            request.body.append(data, int(len));
             return true;
         });
-        serve(req, res, body);
+        serve(req, res, request);
     };
     auto plain = [this](const httplib::Request &req, httplib::Response &res) {
-        serve(req, res, QByteArray::fromStdString(req.body));
+        StandInRequest request;
+        request.body = QByteArray::fromStdString(req.body);
+        serve(req, res, request);
     };
     m_server->Post(".*", handler);
     m_server->Put(".*", handler);
@@ -108,16 +127,21 @@ void StandInServer::stop()
         m_thread.join();
 }
 
-void StandInServer::serve(const httplib::Request &req, httplib::Response &res, const QByteArray &body)
+void StandInServer::serve(const httplib::Request &req, httplib::Response &res, StandInRequest request)
 {
-    StandInRequest request;
     request.method = QString::fromStdString(req.method);
     request.rawTarget = QString::fromStdString(req.target);
     request.path = collapseSlashes(QString::fromStdString(req.path));
-    for (const auto &h : req.headers)
+    const bool multipart = req.has_header(kMultipartHeader);
+    for (const auto &h : req.headers) {
+        if (h.first == kMultipartHeader || (multipart && h.first == "Content-Type"))
+            continue;
         request.headers.append({QString::fromStdString(h.first), QString::fromStdString(h.second)});
-    request.body = body;
-    FormDecoder::decode(request.header(QStringLiteral("Content-Type")), body, &request);
+    }
+    if (multipart)
+        request.headers.append({QStringLiteral("Content-Type"),
+                                QString::fromStdString(req.get_header_value(kMultipartHeader))});
+    FormDecoder::decode(request.header(QStringLiteral("Content-Type")), request.body, &request);
 
     if (request.path.startsWith(QLatin1String("/__control/"))) {
         handleControl(request, res);

@@ -45,7 +45,7 @@ public:
 private:
     struct Route { QString name; QString method; QRegularExpression pattern; StandInHandler handler; };
 
-    void serve(const httplib::Request &req, httplib::Response &res, const QByteArray &body);
+    void serve(const httplib::Request &req, httplib::Response &res, StandInRequest request);
     bool handleControl(const StandInRequest &request, httplib::Response &res);
     QString targetOf(const StandInRequest &request, const StandInHandler **handler) const;
     static StandInReply notFound();

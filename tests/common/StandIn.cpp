@@ -127,6 +127,8 @@ QList<RecordedRequest> StandIn::requests(const QString &path)
         for (const QJsonValue &f : o.value("fields").toArray())
             r.fields.append({f.toArray().at(0).toString(),
                              QByteArray::fromBase64(f.toArray().at(1).toString().toLatin1())});
+        for (const QJsonValue &t : o.value("partContentTypes").toArray())
+            r.partContentTypes << t.toString();
         for (const QJsonValue &f : o.value("fileNames").toArray())
             r.fileNames.append({f.toArray().at(0).toString(), f.toArray().at(1).toString()});
         list.append(r);

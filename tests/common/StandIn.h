@@ -19,6 +19,7 @@ struct RecordedRequest
     QByteArray body;
     QList<QPair<QString, QByteArray>> fields; // decoded form fields, in order
     QList<QPair<QString, QString>> fileNames; // multipart field -> file name
+    QStringList partContentTypes;             // multipart: each part's own content type
 
     QStringList fieldNames() const;
     QByteArray field(const QString &name) const;

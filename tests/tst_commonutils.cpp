@@ -1,0 +1,148 @@
+// The shared helpers: ids, hashes, times, folders and text encodings.
+#include "CommonUtils.h"
+#include "TestWorkDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QtTest>
+
+class TestCommonUtils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void identifiers();
+    void md5OfUtf8Bytes();
+    void timesAreLocalAndWide();
+    void serverAddressIsReadAnew();
+    void isDirExistCreatesAllLevels();
+    void deleteDirRemovesTreeAndEmptyParents();
+    void deleteDirNeverFollowsLinks();
+    void detectEncode_data();
+    void detectEncode();
+    void isUtf8File();
+};
+
+void TestCommonUtils::initTestCase()
+{
+    // As the program does at start-up: local 8-bit text is UTF-8.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+}
+
+void TestCommonUtils::identifiers()
+{
+    QCOMPARE(CommonUtils::getCpuSn(), QString("0000000000000000"));
+    const QString a = CommonUtils::makeNewId();
+    const QString b = CommonUtils::makeNewId();
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(a).hasMatch());
+    QVERIFY(a != b);
+}
+
+void TestCommonUtils::md5OfUtf8Bytes()
+{
+    QCOMPARE(CommonUtils::getMd5("abc"), QString("900150983cd24fb0d6963f7d28e17f72"));
+    // "中文" as UTF-8 bytes e4 b8 ad e6 96 87.
+    QCOMPARE(CommonUtils::getMd5(QString::fromUtf8("中文")), QString("a7bac2239fcdcb3a067903d8077c4a07"));
+}
+
+void TestCommonUtils::timesAreLocalAndWide()
+{
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    QCOMPARE(CommonUtils::convertUtcTime(0), QString("1970-01-01 08:00:00"));
+    // Past 2038 a 32-bit count of seconds would have wrapped.
+    QCOMPARE(CommonUtils::convertUtcTime(4102444800LL), QString("2100-01-01 08:00:00"));
+    QVERIFY(CommonUtils::getUnixMsTime() / 1000 - CommonUtils::getUnixTime() <= 1);
+}
+
+void TestCommonUtils::serverAddressIsReadAnew()
+{
+    TestWorkDir dir;
+    QCOMPARE(CommonUtils::getAppConfigSerUrl(), QString());
+    dir.writeAppConfig("http://127.0.0.1:1/");
+    QCOMPARE(CommonUtils::getAppConfigSerUrl(), QString("http://127.0.0.1:1/"));
+    dir.writeAppConfig("http://127.0.0.1:2/");
+    QCOMPARE(CommonUtils::getAppConfigSerUrl(), QString("http://127.0.0.1:2/"));
+}
+
+void TestCommonUtils::isDirExistCreatesAllLevels()
+{
+    TestWorkDir dir;
+    QVERIFY(CommonUtils::isDirExist(dir.filePath("a/b/c")));
+    QVERIFY(QDir(dir.filePath("a/b/c")).exists());
+    QVERIFY(CommonUtils::isDirExist(dir.filePath("a/b/c")));
+}
+
+void TestCommonUtils::deleteDirRemovesTreeAndEmptyParents()
+{
+    TestWorkDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("keep/parent/victim/sub")));
+    QFile(dir.filePath("keep/marker")).open(QIODevice::WriteOnly);
+    QFile(dir.filePath("keep/parent/victim/f.txt")).open(QIODevice::WriteOnly);
+    QFile(dir.filePath("keep/parent/victim/sub/g.txt")).open(QIODevice::WriteOnly);
+    QVERIFY(CommonUtils::deleteDir(dir.filePath("keep/parent/victim")));
+    QVERIFY(!QDir(dir.filePath("keep/parent")).exists());
+    QVERIFY(QFile::exists(dir.filePath("keep/marker")));
+    QVERIFY(CommonUtils::deleteDir(dir.filePath("does/not/exist")));
+    QVERIFY(!CommonUtils::deleteDir(QString()));
+}
+
+void TestCommonUtils::deleteDirNeverFollowsLinks()
+{
+    TestWorkDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("outside")));
+    QFile(dir.filePath("outside/precious")).open(QIODevice::WriteOnly);
+    QVERIFY(QDir().mkpath(dir.filePath("x/victim")));
+    QFile(dir.filePath("x/stay")).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::link(dir.filePath("outside"), dir.filePath("x/victim/link")));
+    QVERIFY(CommonUtils::deleteDir(dir.filePath("x/victim")));
+    QVERIFY(QFile::exists(dir.filePath("outside/precious")));
+}
+
+void TestCommonUtils::detectEncode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("code");
+    QTest::newRow("utf8 bom") << QByteArray("\xEF\xBB\xBFhi") << int(CommonUtils::UTF8);
+    QTest::newRow("utf8 chinese") << QString::fromUtf8("会议纪要").toUtf8() << int(CommonUtils::UTF8_NOBOM);
+    QTest::newRow("ascii") << QByteArray("plain text") << int(CommonUtils::ANSI);
+    QTest::newRow("gbk chinese") << QByteArray("\xBB\xE1\xD2\xE9") << int(CommonUtils::ANSI);
+    QTest::newRow("utf16le") << QByteArray("\xFF\xFEh\0", 4) << int(CommonUtils::UNICODE_LE);
+    QTest::newRow("utf16be") << QByteArray("\xFE\xFF\0h", 4) << int(CommonUtils::UNICODE_BE);
+    QTest::newRow("cut off sequence") << QByteArray("ab\xE4\xB8") << int(CommonUtils::ANSI);
+    QTest::newRow("empty") << QByteArray() << int(CommonUtils::ANSI);
+}
+
+void TestCommonUtils::detectEncode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, code);
+    QCOMPARE(CommonUtils::DetectEncode(bytes, bytes.size()), code);
+}
+
+void TestCommonUtils::isUtf8File()
+{
+    TestWorkDir dir;
+    QFile ascii(dir.filePath("ascii.txt"));
+    ascii.open(QIODevice::WriteOnly);
+    ascii.write("only ascii");
+    ascii.close();
+    std::string content;
+    QVERIFY(CommonUtils::IsUTF8File(QFile::encodeName(ascii.fileName()).constData(), content));
+    QVERIFY(content.empty());
+
+    QFile utf8(dir.filePath("中文.txt"));
+    utf8.open(QIODevice::WriteOnly);
+    utf8.write(QString::fromUtf8("会议").toUtf8() + QByteArray("\0tail", 5));
+    utf8.close();
+    QVERIFY(CommonUtils::IsUTF8File(QFile::encodeName(utf8.fileName()).constData(), content));
+    QCOMPARE(QString::fromStdString(content), QString::fromUtf8("会议"));
+
+    QVERIFY(!CommonUtils::IsUTF8File(QFile::encodeName(dir.filePath("missing")).constData(), content));
+}
+
+QTEST_MAIN(TestCommonUtils)
+#include "tst_commonutils.moc"

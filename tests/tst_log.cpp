@@ -1,0 +1,114 @@
+// The daily log: where each message goes and how its line reads.
+#include "AppStartup.h"
+#include "TestWorkDir.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextCodec>
+#include <QThread>
+#include <QtTest>
+
+class TestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void lineFormat_data();
+    void lineFormat();
+    void noiseIsDropped_data();
+    void noiseIsDropped();
+    void threadsWriteWholeLines();
+
+private:
+    static QByteArray todaysLog();
+    static void log(QtMsgType type, const QString &text);
+};
+
+void TestLog::initTestCase()
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
+}
+
+QByteArray TestLog::todaysLog()
+{
+    QFile file(QStringLiteral("data/log/%1.log").arg(QDate::currentDate().toString("yyyy_MM_dd")));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+void TestLog::log(QtMsgType type, const QString &text)
+{
+    QMessageLogContext noContext;
+    outputMessage(type, noContext, text);
+}
+
+void TestLog::lineFormat_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("debug") << int(QtDebugMsg) << "Debug:";
+    QTest::newRow("warning") << int(QtWarningMsg) << "Warning:";
+    QTest::newRow("critical") << int(QtCriticalMsg) << "Critical:";
+    QTest::newRow("info") << int(QtInfoMsg) << "QtInfoMsg";
+}
+
+void TestLog::lineFormat()
+{
+    QFETCH(int, type);
+    QFETCH(QString, level);
+    TestWorkDir dir;
+    log(QtMsgType(type), QString::fromUtf8("Error: x 中文 %1"));
+    const QByteArray content = todaysLog();
+    const QRegularExpression re(
+        "^" + QRegularExpression::escape(level)
+        + QString::fromUtf8(" File:\\(\\) Line:\\(0\\) Fun:\\(\\) \\(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\) Error: x 中文 %1\r\n$"));
+    QVERIFY2(re.match(QString::fromUtf8(content)).hasMatch(), content.constData());
+}
+
+void TestLog::noiseIsDropped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("sRGB") << "libpng warning: iCCP: known incorrect sRGB profile" << false;
+    QTest::newRow("srgb lower case") << "an srgb note" << true;
+    QTest::newRow("selection") << "js: onSelectionChange fired" << false;
+    QTest::newRow("short link") << "see https://bit.ly/abc" << false;
+}
+
+void TestLog::noiseIsDropped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    TestWorkDir dir;
+    log(QtDebugMsg, text);
+    QCOMPARE(todaysLog().contains(text.toUtf8()), kept);
+}
+
+void TestLog::threadsWriteWholeLines()
+{
+    TestWorkDir dir;
+    constexpr int kThreads = 6;
+    constexpr int kLines = 200;
+    QList<QThread *> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads << QThread::create([t] {
+            for (int i = 0; i < kLines; ++i)
+                log(QtDebugMsg, QStringLiteral("thread%1-line%2-").arg(t).arg(i) + QString(200, QChar('x')));
+        });
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    const QList<QByteArray> lines = todaysLog().split('\n');
+    QCOMPARE(lines.size(), kThreads * kLines + 1);
+    const QRegularExpression whole("^Debug: .* thread\\d-line\\d+-x{200}\r$");
+    for (int i = 0; i < lines.size() - 1; ++i)
+        QVERIFY2(whole.match(QString::fromLatin1(lines.at(i))).hasMatch(), lines.at(i).constData());
+}
+
+QTEST_GUILESS_MAIN(TestLog)
+#include "tst_log.moc"

@@ -1,0 +1,258 @@
+// The request transport against the stand-in server: what goes on the wire
+// and what comes back for each kind of failure.
+#include "Public/TolvBase/TolvBase.h"
+#include "StandIn.h"
+#include "TestWorkDir.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void formBodyIsUrlEncoded_data();
+    void formBodyIsUrlEncoded();
+    void everyPostEmptiesTheList();
+    void failuresGiveAnEmptyReply_data();
+    void failuresGiveAnEmptyReply();
+    void refusedConnectionGivesEmptyReply();
+    void fastPostGivesUpAfterTenSeconds();
+    void plainPostWaitsForASlowServer();
+    void upfileSendsFivePartsInOrder();
+    void upfileDefaults();
+    void formDataSendsEveryParameter();
+    void phoneNumbers_data();
+    void phoneNumbers();
+
+private:
+    StandIn *m_standIn = nullptr;
+    QString url(const QString &word) const { return m_standIn->baseUrl() + word; }
+};
+
+void TestTransport::initTestCase()
+{
+    m_standIn = new StandIn;
+    QVERIFY(m_standIn->isReady());
+}
+
+void TestTransport::cleanupTestCase()
+{
+    delete m_standIn;
+}
+
+void TestTransport::init()
+{
+    m_standIn->reset();
+}
+
+void TestTransport::formBodyIsUrlEncoded_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("ampersand") << "a&b";
+    QTest::newRow("blank and plus") << "a b+c=d%e";
+    QTest::newRow("chinese") << "会议 纪要";
+    QTest::newRow("empty") << "";
+}
+
+void TestTransport::formBodyIsUrlEncoded()
+{
+    QFETCH(QString, value);
+    TolvBase base;
+    base.initParam();
+    base.addQueryParam("action", "x");
+    base.addQueryParam("user", value);
+    base.postData(url("user"));
+    const auto requests = m_standIn->requests("/user");
+    QCOMPARE(requests.size(), 1);
+    const RecordedRequest &r = requests.first();
+    QCOMPARE(r.header("Content-Type"), QString("application/x-www-form-urlencoded"));
+    // Only the separator between the two parameters is a plain '&'.
+    QCOMPARE(r.body.count('&'), 1);
+    QCOMPARE(r.fieldNames(), QStringList({"action", "user"}));
+    QCOMPARE(QString::fromUtf8(r.field("user")), value);
+}
+
+void TestTransport::everyPostEmptiesTheList()
+{
+    TolvBase base;
+    base.initParam();
+    base.addQueryParam("action", "x");
+    base.postData(url("user"));
+    base.postData(url("user"));
+    const auto requests = m_standIn->requests("/user");
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.at(0).body, QByteArray("action=x"));
+    QCOMPARE(requests.at(1).body, QByteArray());
+}
+
+void TestTransport::failuresGiveAnEmptyReply_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QByteArray>("expected");
+    const QString error = "{\"status\":\"error\",\"message\":\"m\"}";
+    QTest::newRow("http 500 with json") << "httperror" << 500 << error << QByteArray();
+    QTest::newRow("http 404") << "httperror" << 404 << error << QByteArray();
+    QTest::newRow("ok with empty body") << "reply" << 200 << "" << QByteArray();
+    // The transport does not judge the body; the caller does.
+    QTest::newRow("malformed body comes back as is") << "reply" << 200 << "{\"status\":" << QByteArray("{\"status\":");
+}
+
+void TestTransport::failuresGiveAnEmptyReply()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QByteArray, expected);
+    m_standIn->script({{"target", "user/x"}, {"mode", mode}, {"status", status}, {"body", body}});
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    QCOMPARE(base.postData(url("user")), expected);
+}
+
+void TestTransport::refusedConnectionGivesEmptyReply()
+{
+    // A port nobody listens on: bind one, note it, close it.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QStringList logged;
+    static QStringList *sink = nullptr;
+    sink = &logged;
+    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        sink->append(m);
+    });
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    const QByteArray reply = base.postData(QString("http://127.0.0.1:%1/user").arg(port));
+    qInstallMessageHandler(previous);
+    QVERIFY(reply.isEmpty());
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().startsWith("Error:"), qPrintable(logged.first()));
+}
+
+void TestTransport::fastPostGivesUpAfterTenSeconds()
+{
+    m_standIn->script({{"target", "user/x"}, {"mode", "noanswer"}});
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(base.postFastData(url("user")).isEmpty());
+    // It waited for the limit, not less: an early give-up would break slow logins.
+    QVERIFY(clock.elapsed() >= 9500);
+    m_standIn->reset();
+}
+
+void TestTransport::plainPostWaitsForASlowServer()
+{
+    m_standIn->script({{"target", "user/x"}, {"mode", "delay"}, {"delayMs", 1500}, {"body", "{\"status\":\"success\"}"}});
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    QCOMPARE(base.postData(url("user")), QByteArray("{\"status\":\"success\"}"));
+}
+
+void TestTransport::upfileSendsFivePartsInOrder()
+{
+    TestWorkDir dir;
+    QFile chunk(dir.filePath("0123456789abcdef0123456789abcdef.wav.1"));
+    QVERIFY(chunk.open(QIODevice::WriteOnly));
+    chunk.write(QByteArray(1000, 'x'));
+    chunk.close();
+
+    TolvBase base;
+    base.addQueryParam("username", "张三");
+    base.addQueryParam("isUploaded", "false");
+    base.addQueryParam("partCount", "1");
+    base.addQueryParam("fileName", "0123456789abcdef0123456789abcdef.wav.1");
+    base.addQueryParam("file", chunk.fileName());
+    base.addQueryParam("action", "ignored");
+    // The upload address is built with a slash after a base that ends in one.
+    QVERIFY(base.postUpfile(url("/uploadvoice")).contains("\"success\""));
+
+    const auto requests = m_standIn->requests("/uploadvoice");
+    QCOMPARE(requests.size(), 1);
+    const RecordedRequest &r = requests.first();
+    QCOMPARE(r.header("Accept"), QString("application/json"));
+    QCOMPARE(r.fieldNames(), QStringList({"file", "userName", "isUploaded", "fileName", "partCount"}));
+    QCOMPARE(r.field("file"), QByteArray(1000, 'x'));
+    QCOMPARE(r.fileNames.first().second, QString("0123456789abcdef0123456789abcdef.wav.1"));
+    QCOMPARE(QString::fromUtf8(r.field("userName")), QString("张三"));
+    QCOMPARE(r.field("partCount"), QByteArray("1"));
+    // No part carries a content type of its own.
+    QCOMPARE(r.partContentTypes, QStringList({"", "", "", "", ""}));
+}
+
+void TestTransport::upfileDefaults()
+{
+    TestWorkDir dir;
+    QFile chunk(dir.filePath("c.1"));
+    QVERIFY(chunk.open(QIODevice::WriteOnly));
+    chunk.write("abc");
+    chunk.close();
+    TolvBase base;
+    base.addQueryParam("file", chunk.fileName());
+    base.postUpfile(url("uploadvoice"));
+    const RecordedRequest r = m_standIn->requests("/uploadvoice").value(0);
+    QCOMPARE(r.field("isUploaded"), QByteArray("false"));
+    QCOMPARE(r.field("partCount"), QByteArray("0"));
+    QCOMPARE(r.field("userName"), QByteArray());
+
+    // An unreadable chunk is not sent as an empty part.
+    m_standIn->reset();
+    base.addQueryParam("file", dir.filePath("missing.1"));
+    QVERIFY(base.postUpfile(url("uploadvoice")).isEmpty());
+    QVERIFY(m_standIn->requests("/uploadvoice").isEmpty());
+}
+
+void TestTransport::formDataSendsEveryParameter()
+{
+    TolvBase base;
+    base.addQueryParam("action", "SaveContent");
+    base.addQueryParam("content", "[{\"content\":\"你好 & =\"}]");
+    base.postFormData(url("offlineconf"));
+    const RecordedRequest r = m_standIn->requests("/offlineconf").value(0);
+    QVERIFY(r.header("Content-Type").startsWith("multipart/form-data"));
+    QCOMPARE(r.fieldNames(), QStringList({"action", "content"}));
+    QCOMPARE(r.partContentTypes, QStringList({"text/plain", "text/plain"}));
+    QCOMPARE(QString::fromUtf8(r.field("content")), QString("[{\"content\":\"你好 & =\"}]"));
+}
+
+void TestTransport::phoneNumbers_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("mobile");
+    QTest::addColumn<bool>("telephone");
+    QTest::newRow("mobile 13") << "13812345678" << true << false;
+    QTest::newRow("mobile 10 digits") << "1381234567" << false << false;
+    QTest::newRow("mobile 12 digits") << "138123456789" << false << false;
+    QTest::newRow("mobile with blank") << " 13812345678" << false << false;
+    QTest::newRow("mobile trailing blank") << "13812345678 " << false << false;
+    QTest::newRow("mobile 12x") << "12812345678" << false << false;
+    QTest::newRow("telephone") << "0571-87654321" << false << true;
+    QTest::newRow("telephone zero in area") << "0101-87654321" << false << false;
+    QTest::newRow("telephone zero in number") << "0571-87054321" << false << false;
+}
+
+void TestTransport::phoneNumbers()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, mobile);
+    QFETCH(bool, telephone);
+    TolvBase base;
+    QCOMPARE(base.isValidMobile(number), mobile);
+    QCOMPARE(base.isValidTelephone(number), telephone);
+}
+
+QTEST_MAIN(TestTransport)
+#include "tst_transport.moc"

@@ -1,0 +1,235 @@
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include "Widget/ComboBoxEx.h"
+#include "Widget/MulSelectComboBox.h"
+#include "tst_widget_input.h"
+
+namespace {
+
+// A shown multiple-choice box holding A, B and C.
+struct Fixture
+{
+    QWidget window;
+    MulSelectComboBox *combo;
+    explicit Fixture(const QStringList &items = {"A", "B", "C"})
+    {
+        window.resize(300, 400);
+        combo = new MulSelectComboBox(&window);
+        combo->setGeometry(20, 20, 200, 30);
+        combo->addItems(items);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+    }
+    QListWidget *list() const { return qobject_cast<QListWidget *>(combo->view()); }
+    QCheckBox *box(int row) const
+    {
+        return qobject_cast<QCheckBox *>(list()->itemWidget(list()->item(row)));
+    }
+    // Clicks the tick square of a row's check box.
+    void tick(int row) const
+    {
+        QStyleOptionButton option;
+        option.initFrom(box(row));
+        const QRect indicator = box(row)->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box(row));
+        QTest::mouseClick(box(row), Qt::LeftButton, Qt::NoModifier, indicator.center());
+    }
+    QLineEdit *line() const { return combo->lineEdit(); }
+    void openByClick() const
+    {
+        QTest::mouseClick(line(), Qt::LeftButton);
+        QTRY_VERIFY(list()->isVisible());
+    }
+    // Clicks a row beside its check box's text, which activates the row.
+    void activateRow(int row) const
+    {
+        const QRect rect = list()->visualItemRect(list()->item(row));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(rect.right() - 4, rect.center().y()));
+    }
+};
+
+} // namespace
+
+class TestWidgetCombo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void comboBoxExLook();
+    void comboBoxExPopupWidth_data();
+    void comboBoxExPopupWidth();
+    void multiSelectFollowsRowOrder();
+    void uncheckingLastClears();
+    void commaInEntrySplits();
+    void setCurrentTextOnlyChecks();
+    void activatingRows();
+    void popupStaysOpenJustBelowBox();
+    void wheelAndClear();
+};
+
+void TestWidgetCombo::comboBoxExLook()
+{
+    ComboBoxEx combo;
+    QCOMPARE(combo.font().family(), QStringLiteral("Microsoft Yahei"));
+    QCOMPARE(combo.font().pointSize(), 10);
+    QVERIFY(qobject_cast<QListView *>(combo.view()));
+}
+
+void TestWidgetCombo::comboBoxExPopupWidth_data()
+{
+    QTest::addColumn<QString>("longest");
+    QTest::newRow("short entries") << "ab";
+    QTest::newRow("long entry") << "A very long capture device name, analog stereo input";
+}
+
+void TestWidgetCombo::comboBoxExPopupWidth()
+{
+    QFETCH(QString, longest);
+    QWidget window;
+    auto *combo = new ComboBoxEx(&window);
+    combo->setFixedWidth(100);
+    combo->addItems({"x", longest});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->adjustItemWidth();
+    const int measured = QFontMetrics(combo->font()).boundingRect(longest).width();
+    QCOMPARE(combo->view()->width(), qMax(static_cast<int>(measured * 1.2), 100));
+    QCOMPARE(combo->width(), 100);
+    combo->showPopup();
+    QTRY_VERIFY(combo->view()->isVisible());
+    QVERIFY(combo->view()->window()->width() >= combo->view()->width());
+    WidgetInput::saveShot(combo->view()->window(), QStringLiteral("comboboxex_popup"));
+    combo->hidePopup();
+}
+
+void TestWidgetCombo::multiSelectFollowsRowOrder()
+{
+    Fixture f;
+    QCOMPARE(f.line()->objectName(), QStringLiteral("line_edit"));
+    QVERIFY(f.line()->isReadOnly());
+    QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
+    f.openByClick();
+    f.tick(1);
+    f.tick(0);
+    QCOMPARE(f.line()->text(), QStringLiteral("A,B"));
+    QCOMPARE(f.line()->toolTip(), QStringLiteral("A,B"));
+    QCOMPARE(f.combo->currentText(), QStringList({"A", "B"}));
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("A,B"));
+    WidgetInput::saveShot(f.list()->window(), QStringLiteral("mulselect_popup"));
+    f.combo->hidePopup();
+    QCursor::setPos(f.window.mapToGlobal(QPoint(280, 380)));
+    f.combo->hidePopup();
+    QTRY_VERIFY(!f.list()->isVisible());
+    WidgetInput::saveShot(&f.window, QStringLiteral("mulselect_closed"));
+}
+
+void TestWidgetCombo::uncheckingLastClears()
+{
+    Fixture f;
+    f.openByClick();
+    f.tick(2);
+    QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
+    f.tick(2);
+    QCOMPARE(f.line()->text(), QString());
+    QCOMPARE(f.line()->toolTip(), QString());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString());
+    QCOMPARE(f.combo->currentText(), QStringList());
+}
+
+void TestWidgetCombo::commaInEntrySplits()
+{
+    Fixture f({"Li, Lei", "Han"});
+    f.combo->setCurrentText({"Li, Lei", "Han"});
+    QCOMPARE(f.combo->currentText(), QStringList({"Li", " Lei", "Han"}));
+}
+
+void TestWidgetCombo::setCurrentTextOnlyChecks()
+{
+    Fixture f;
+    f.box(0)->setChecked(true);
+    QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
+    f.combo->setCurrentText({"B", "X"});
+    QVERIFY(f.box(0)->isChecked());
+    QVERIFY(f.box(1)->isChecked());
+    QVERIFY(!f.box(2)->isChecked());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(f.combo->currentText(), QStringList({"A", "B"}));
+}
+
+void TestWidgetCombo::activatingRows()
+{
+    Fixture f;
+    f.box(1)->setChecked(true);
+    QCursor::setPos(f.window.mapToGlobal(QPoint(280, 380)));
+    f.openByClick();
+    f.activateRow(0);
+    QTRY_VERIFY(!f.list()->isVisible());
+    QVERIFY(!f.box(0)->isChecked());
+    // The shown choice survives the activation of the (textless) row.
+    QCOMPARE(f.combo->currentText(), QStringList({"B"}));
+
+    f.openByClick();
+    f.activateRow(2);
+    QTRY_VERIFY(!f.list()->isVisible());
+    QVERIFY(f.box(2)->isChecked());
+    QCOMPARE(f.combo->currentText(), QStringList({"B", "C"}));
+
+    // The keyboard activates rows the same way.
+    f.openByClick();
+    QCOMPARE(f.list()->currentRow(), 2);
+    QTest::keyClick(f.list(), Qt::Key_Up);
+    QTest::keyClick(f.list(), Qt::Key_Return);
+    QTRY_VERIFY(!f.list()->isVisible());
+    QCOMPARE(f.combo->currentText(), QStringList({"C"}));
+}
+
+void TestWidgetCombo::popupStaysOpenJustBelowBox()
+{
+    Fixture f;
+    QCursor::setPos(f.combo->mapToGlobal(QPoint(50, f.combo->height() + 10)));
+    f.openByClick();
+    f.activateRow(1);
+    QTest::qWait(50);
+    QVERIFY(f.list()->isVisible());
+    QVERIFY(f.box(1)->isChecked());
+
+    QCursor::setPos(f.combo->mapToGlobal(QPoint(50, 3 * f.combo->height())));
+    f.activateRow(2);
+    QTRY_VERIFY(!f.list()->isVisible());
+    QVERIFY(f.box(2)->isChecked());
+    QCOMPARE(f.combo->currentText(), QStringList({"B", "C"}));
+}
+
+void TestWidgetCombo::wheelAndClear()
+{
+    Fixture f;
+    f.box(0)->setChecked(true);
+    const int index = f.combo->currentIndex();
+    const QPoint pos = f.combo->rect().center();
+    QWheelEvent wheel(pos, f.combo->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.combo, &wheel);
+    QCOMPARE(f.combo->currentIndex(), index);
+    QCOMPARE(f.combo->currentText(), QStringList({"A"}));
+
+    QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
+    f.combo->TextClear();
+    QCOMPARE(f.list()->count(), 0);
+    QCOMPARE(f.line()->text(), QString());
+    QCOMPARE(spy.count(), 0);
+    f.combo->addItems({"D"});
+    QCOMPARE(f.list()->count(), 1);
+}
+
+QTEST_MAIN(TestWidgetCombo)
+#include "tst_widget_combo.moc"

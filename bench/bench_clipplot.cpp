@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QTest>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 #include <cstdio>
@@ -33,11 +33,20 @@ void loadWaveform(QVoiceClipPlot &plot)
     plot.initData();
 }
 
-void move(QVoiceClipPlot &plot, const QPoint &pos)
+void send(QVoiceClipPlot &plot, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+          Qt::MouseButtons held)
 {
-    QMouseEvent event(QEvent::MouseMove, pos, plot.mapToGlobal(pos), Qt::NoButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent event(type, pos, plot.mapToGlobal(pos), button, held, Qt::NoModifier);
     QApplication::sendEvent(&plot, &event);
+}
+
+bool waitExposed(QWidget &widget)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
 double percentile(std::vector<double> sorted, double p)
@@ -56,14 +65,16 @@ int main(int argc, char **argv)
     plot.resize(1280, 360);
     loadWaveform(plot);
     plot.show();
-    if (!QTest::qWaitForWindowExposed(&plot))
+    if (!waitExposed(plot)) {
+        std::fprintf(stderr, "no display to show the plot on\n");
         return 1;
+    }
     plot.replot();
 
     const int y = plot.axisRect()->center().y();
     const int left = plot.axisRect()->left() + 1;
     const int right = plot.axisRect()->right() - 1;
-    QTest::mousePress(&plot, Qt::LeftButton, Qt::NoModifier, QPoint(left, y));
+    send(plot, QEvent::MouseButtonPress, QPoint(left, y), Qt::LeftButton, Qt::LeftButton);
 
     int clipChanges = 0;
     QObject::connect(&plot, &QVoiceClipPlot::signal_change_clipduration, [&clipChanges] { ++clipChanges; });
@@ -73,14 +84,14 @@ int main(int argc, char **argv)
         const bool forward = sweep % 2 == 0;
         for (int x = left; x <= right; x += 2) {
             const int at = forward ? x : right - (x - left);
-            move(plot, QPoint(at, y));
+            send(plot, QEvent::MouseMove, QPoint(at, y), Qt::NoButton, Qt::LeftButton);
             // What the queued replot of this drag step would do at the next frame.
             timer.start();
             plot.replot(QCustomPlot::rpImmediateRefresh);
             millis.push_back(timer.nsecsElapsed() / 1e6);
         }
     }
-    QTest::mouseRelease(&plot, Qt::LeftButton, Qt::NoModifier, QPoint(left, y));
+    send(plot, QEvent::MouseButtonRelease, QPoint(left, y), Qt::LeftButton, Qt::NoButton);
 
     std::printf("clip plot, %d points, %zu replots while dragging the start line (%d clip changes)\n",
                 kPoints, millis.size(), clipChanges);

@@ -486,6 +486,8 @@ void TestDateTimePicker::editConfirmAndCancel()
     const QDateTime built = QDateTime::fromString(edit->currentText(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     QVERIFY(built.isValid());
     QVERIFY(qAbs(built.secsTo(QDateTime::currentDateTime())) <= 2);
+    if (!qApp->styleSheet().isEmpty()) // the sheet's "datetime" rule gives a white field
+        QCOMPARE(edit->grab().toImage().pixelColor(4, edit->height() / 2), QColor(Qt::white));
     WidgetInput::saveShot(&window, QStringLiteral("datetimeedit_closed"));
 
     // Open the drop-down as a user does, on the arrow at the right end.

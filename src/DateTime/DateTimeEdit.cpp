@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
 
 #include "DateTime/DateTimeWidget.h"
@@ -40,6 +41,10 @@ void DateTimeEdit::initPage()
     setView(table);
     setEditable(true);
     setProperty("type", QStringLiteral("datetime"));
+    // Building the popup has already polished the combo box: re-apply the
+    // style sheet so the rules for "datetime" take effect.
+    style()->unpolish(this);
+    style()->polish(this);
     setEditText(QDateTime::currentDateTime().toString(kTextFormat));
 
     connect(panel, QOverload<const QDateTime &>::of(&DateTimeWidget::signal_dateTime), this,

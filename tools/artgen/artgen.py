@@ -330,7 +330,7 @@ def wave_heights(count, low, high):
 def backgrounds():
     login = [
         '<rect x="0" y="0" width="1209" height="680" fill="url(#bg)"/>',
-        '<circle cx="1060" cy="120" r="260" fill="%s" fill-opacity="0.10"/>' % RED,
+        '<circle cx="1060" cy="120" r="260" fill="%s" fill-opacity="0.07"/>' % RED,
         '<circle cx="150" cy="600" r="200" fill="%s" fill-opacity="0.07"/>' % RED,
         '<rect x="0" y="0" width="1209" height="4" fill="%s"/>' % RED,
     ]
@@ -344,7 +344,7 @@ def backgrounds():
     write("login/login_title", svg(500, 50, [
         mark(70, 5, 40, RED, WHITE),
         text(122, 35, "Varnexa", 26, WHITE, family=LATIN, weight="bold"),
-        text(238, 34, "会议语音转写系统", 22, WHITE),
+        text(254, 34, "会议语音转写系统", 22, WHITE),
     ]))
     screen = ['<rect x="0" y="0" width="1920" height="1080" fill="url(#bg)"/>',
               '<rect x="0" y="0" width="1920" height="6" fill="%s"/>' % RED]

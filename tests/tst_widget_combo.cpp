@@ -19,7 +19,7 @@ struct Fixture
 {
     QWidget window;
     MulSelectComboBox *combo;
-    explicit Fixture(const QStringList &items = {"A", "B", "C"})
+    explicit Fixture(const QStringList &items = {"张三", "李四", "王五"})
     {
         window.resize(300, 400);
         combo = new MulSelectComboBox(&window);
@@ -119,11 +119,11 @@ void TestWidgetCombo::multiSelectFollowsRowOrder()
     f.openByClick();
     f.tick(1);
     f.tick(0);
-    QCOMPARE(f.line()->text(), QStringLiteral("A,B"));
-    QCOMPARE(f.line()->toolTip(), QStringLiteral("A,B"));
-    QCOMPARE(f.combo->currentText(), QStringList({"A", "B"}));
+    QCOMPARE(f.line()->text(), QStringLiteral("张三,李四"));
+    QCOMPARE(f.line()->toolTip(), QStringLiteral("张三,李四"));
+    QCOMPARE(f.combo->currentText(), QStringList({"张三", "李四"}));
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("A,B"));
+    QCOMPARE(spy.last().at(0).toString(), QStringLiteral("张三,李四"));
     WidgetInput::saveShot(f.list()->window(), QStringLiteral("mulselect_popup"));
     f.combo->hidePopup();
     QCursor::setPos(f.window.mapToGlobal(QPoint(280, 380)));
@@ -158,12 +158,12 @@ void TestWidgetCombo::setCurrentTextOnlyChecks()
     Fixture f;
     f.box(0)->setChecked(true);
     QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
-    f.combo->setCurrentText({"B", "X"});
+    f.combo->setCurrentText({"李四", "赵六"});
     QVERIFY(f.box(0)->isChecked());
     QVERIFY(f.box(1)->isChecked());
     QVERIFY(!f.box(2)->isChecked());
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(f.combo->currentText(), QStringList({"A", "B"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"张三", "李四"}));
 }
 
 void TestWidgetCombo::activatingRows()
@@ -176,13 +176,13 @@ void TestWidgetCombo::activatingRows()
     QTRY_VERIFY(!f.list()->isVisible());
     QVERIFY(!f.box(0)->isChecked());
     // The shown choice survives the activation of the (textless) row.
-    QCOMPARE(f.combo->currentText(), QStringList({"B"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"李四"}));
 
     f.openByClick();
     f.activateRow(2);
     QTRY_VERIFY(!f.list()->isVisible());
     QVERIFY(f.box(2)->isChecked());
-    QCOMPARE(f.combo->currentText(), QStringList({"B", "C"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"李四", "王五"}));
 
     // The keyboard activates rows the same way.
     f.openByClick();
@@ -190,7 +190,7 @@ void TestWidgetCombo::activatingRows()
     QTest::keyClick(f.list(), Qt::Key_Up);
     QTest::keyClick(f.list(), Qt::Key_Return);
     QTRY_VERIFY(!f.list()->isVisible());
-    QCOMPARE(f.combo->currentText(), QStringList({"C"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"王五"}));
 }
 
 void TestWidgetCombo::popupStaysOpenJustBelowBox()
@@ -207,7 +207,7 @@ void TestWidgetCombo::popupStaysOpenJustBelowBox()
     f.activateRow(2);
     QTRY_VERIFY(!f.list()->isVisible());
     QVERIFY(f.box(2)->isChecked());
-    QCOMPARE(f.combo->currentText(), QStringList({"B", "C"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"李四", "王五"}));
 }
 
 void TestWidgetCombo::wheelAndClear()
@@ -220,14 +220,14 @@ void TestWidgetCombo::wheelAndClear()
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(f.combo, &wheel);
     QCOMPARE(f.combo->currentIndex(), index);
-    QCOMPARE(f.combo->currentText(), QStringList({"A"}));
+    QCOMPARE(f.combo->currentText(), QStringList({"张三"}));
 
     QSignalSpy spy(f.combo, &MulSelectComboBox::selectionChange);
     f.combo->TextClear();
     QCOMPARE(f.list()->count(), 0);
     QCOMPARE(f.line()->text(), QString());
     QCOMPARE(spy.count(), 0);
-    f.combo->addItems({"D"});
+    f.combo->addItems({"孙七"});
     QCOMPARE(f.list()->count(), 1);
 }
 

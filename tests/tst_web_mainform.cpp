@@ -66,8 +66,10 @@ QSizePolicy::Policy policyOf(const QString &s)
 
 QString yes(bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); }
 
-// The value of one attribute of a widget, written as in the tree file; an
-// empty QString() (null) for an attribute that does not apply.
+// What the value functions answer for a key that they do not know.
+const QString kUnknownKey = QStringLiteral("<unknown key>");
+
+// The value of one attribute of a widget, written as in the tree file.
 QString widgetValue(QWidget *w, const QString &key, const QString &expected)
 {
     auto *label = qobject_cast<QLabel *>(w);
@@ -204,7 +206,7 @@ QString widgetValue(QWidget *w, const QString &key, const QString &expected)
         const QByteArray sig = QMetaObject::normalizedSignature(expected.toLatin1());
         return w->metaObject()->indexOfSignal(sig) >= 0 ? expected : QStringLiteral("no such signal");
     }
-    return QString();
+    return kUnknownKey;
 }
 
 QString layoutValue(QLayout *l, const QString &key)
@@ -218,7 +220,7 @@ QString layoutValue(QLayout *l, const QString &key)
         const QMargins m = l->contentsMargins();
         return QStringLiteral("%1,%2,%3,%4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom());
     }
-    return QString();
+    return kUnknownKey;
 }
 
 // "d" (the default) of a margin: the style's layout margin for the layout
@@ -343,7 +345,7 @@ void TstMainForm::checkSettings(FormNode *n, QObject *obj)
         want[QStringLiteral("m")] = resolveMargins(want[QStringLiteral("m")], lay, nested);
         for (auto it = want.cbegin(); it != want.cend(); ++it) {
             const QString got = layoutValue(lay, it.key());
-            QVERIFY2(!got.isNull(), qPrintable(n->name + QLatin1String(": unknown key ") + it.key()));
+            QVERIFY2(got != kUnknownKey, qPrintable(n->name + QLatin1String(": unknown key ") + it.key()));
             QVERIFY2(got == it.value(), qPrintable(QStringLiteral("%1 %2: got %3, want %4")
                                                    .arg(n->name, it.key(), got, it.value())));
         }
@@ -352,7 +354,7 @@ void TstMainForm::checkSettings(FormNode *n, QObject *obj)
     auto *w = static_cast<QWidget *>(obj);
     for (auto it = n->attrs.cbegin(); it != n->attrs.cend(); ++it) {
         const QString got = widgetValue(w, it.key(), it.value());
-        QVERIFY2(!got.isNull(), qPrintable(n->name + QLatin1String(": unknown key ") + it.key()));
+        QVERIFY2(got != kUnknownKey, qPrintable(n->name + QLatin1String(": unknown key ") + it.key()));
         QVERIFY2(got == it.value(), qPrintable(QStringLiteral("%1 %2: got \"%3\", want \"%4\"")
                                                .arg(n->name, it.key(), got, it.value())));
     }

@@ -11,6 +11,7 @@ generated .ui.
 
 import os
 import sys
+import xml.etree.ElementTree as ET
 
 from uidsl import (Widget, Page, Prop, hbox, vbox, form, hspacer, vspacer, pol,
                    minsz, maxsz, fixed, fixed_width, fixed_height, font, text,
@@ -20,8 +21,6 @@ from uidsl import (Widget, Page, Prop, hbox, vbox, form, hspacer, vspacer, pol,
 from patterns import (button, fixed_button, label, current_index, work_page,
                       list_page, form_title, caption, form_button, button_row,
                       form_page, rows, time_label, editor_page)
-
-import xml.etree.ElementTree as ET
 
 
 def geometry(w, h):

@@ -4,9 +4,8 @@ Each function takes a page word (RealTimeConf, OffLineConf, ...) and the
 few things that differ from page to page, and returns the widget tree.
 """
 
-from uidsl import (Widget, Page, hbox, vbox, form, hspacer, pol, minsz, maxsz,
-                   fixed, font, text, tip, placeholder, style, align, number,
-                   boolean, enum, string, NOFOCUS, MARGINS0, UNBOUNDED)
+from uidsl import (Widget, Page, hbox, vbox, hspacer, pol, minsz, font, text, tip,
+                   placeholder, align, number, boolean, enum, NOFOCUS, MARGINS0)
 
 
 def lower_first(word):

@@ -445,6 +445,10 @@ void TstMainForm::windowSizeAndInitialPages()
     QCOMPARE(m_ui.stackedUserManage->currentWidget(), m_ui.listPageUserManage);
     QCOMPARE(m_ui.stackedRealTimeConf->currentWidget(), m_ui.startPageRealTimeConf);
     QCOMPARE(m_ui.tabContainer->count(), 11);
+    // nothing starts disabled: the page logic decides that
+    const auto widgets = m_window->findChildren<QWidget *>();
+    for (QWidget *w : widgets)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
 }
 
 // Sizes as laid out in a shown window.

@@ -1,3 +1,5 @@
+// Real mouse events through the window system layer, so drags carry buttons.
+#define QTEST_QPA_MOUSE_HANDLING
 #include "LoginWindowDriver.h"
 #include "MessageBoxSpy.h"
 #include "StandIn.h"
@@ -152,6 +154,19 @@ private slots:
         QTRY_COMPARE(standIn.requests(QStringLiteral("/user")).size(), 2);
     }
 
+    void unreachableServerNamesTheAddress()
+    {
+        TestWorkDir dir(QStringLiteral("http://127.0.0.1:9/"));
+        MessageBoxSpy boxes;
+        LoginWindowDriver d;
+        QVERIFY(d.ready());
+        d.fill(QStringLiteral("abcde"), QStringLiteral("secret"), QStringLiteral("@code"));
+        d.submit();
+        QTRY_COMPARE_WITH_TIMEOUT(d.message(), QStringLiteral("服务端出错!http://127.0.0.1:9/user"), 15000);
+        QVERIFY(d.overlay()->isHidden());
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
     void captchaClickDrawsNewCode()
     {
         LoginWindowDriver d;
@@ -163,6 +178,30 @@ private slots:
             codes.insert(label->getCaptcha());
         }
         QVERIFY(codes.size() > 1);
+    }
+
+    void windowStaysPutAndHidesOnClose()
+    {
+        LoginWindowDriver d;
+        QVERIFY(d.ready());
+        QSignalSpy dbl(&d.window, SIGNAL(titleDblClick()));
+        QWidget *container = d.child("login_container");
+        const QRect g = d.window.geometry();
+        QTest::mousePress(container, Qt::LeftButton, {}, QPoint(100, 300));
+        QTest::mouseMove(container, QPoint(160, 340));
+        QTest::mouseRelease(container, Qt::LeftButton, {}, QPoint(160, 340));
+        QTest::mousePress(container, Qt::LeftButton, {}, QPoint(1118, 300));
+        QTest::mouseMove(container, QPoint(1150, 300));
+        QTest::mouseRelease(container, Qt::LeftButton, {}, QPoint(1150, 300));
+        QCoreApplication::processEvents();
+        QCOMPARE(d.window.geometry(), g);
+        QCOMPARE(d.window.cursor().shape(), Qt::ArrowCursor);
+
+        QTest::mouseDClick(d.child("horSpacerBar"), Qt::LeftButton);
+        QTRY_COMPARE(dbl.count(), 1);
+
+        QTest::mouseClick(d.child<QPushButton>("btnMenu_Close"), Qt::LeftButton);
+        QTRY_VERIFY(d.window.isHidden());
     }
 
     void raiseRequestBeforeLoginDoesNothing()

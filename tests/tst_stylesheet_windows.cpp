@@ -3,6 +3,7 @@
 // is saved to the build folder's "screenshots" for a human look, and the
 // frame colours that make the product's look are checked on the pixels.
 #include "CMainWnd.h"
+#include "DateTime/DateTimeWidget.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
 #include "frmMessageBox.h"
@@ -51,6 +52,7 @@ private slots:
     void initTestCase();
     void loginWindow();
     void messageBox();
+    void calendarPopup();
     void mainWindowWorkPage();
     void mainWindowHomePage();
 };
@@ -82,6 +84,32 @@ void TestStyleSheetWindows::messageBox()
     shoot(&box, QStringLiteral("messagebox.png"));
 }
 
+// The popup's widgets take their colours by the dynamic property "type".
+void TestStyleSheetWindows::calendarPopup()
+{
+    DateTimeWidget popup;
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    const QImage image = shoot(&popup, QStringLiteral("calendar.png"));
+    auto visibleOfType = [&popup](const char *type) {
+        const auto buttons = popup.findChildren<QPushButton *>();
+        for (QPushButton *b : buttons) {
+            if (b->isVisible() && b->property("type").toString() == QLatin1String(type))
+                return b;
+        }
+        return static_cast<QPushButton *>(nullptr);
+    };
+    QPushButton *selected = visibleOfType("select-day");
+    QVERIFY(selected);
+    const QPoint top = selected->mapTo(&popup, QPoint(selected->width() / 2, 4));
+    QCOMPARE(image.pixelColor(top).name(), QStringLiteral("#1e90ff"));
+    // The month in the header stands on the popup's white, not on a bevel.
+    QPushButton *month = visibleOfType("month");
+    QVERIFY(month);
+    const QColor behind = image.pixelColor(month->mapTo(&popup, QPoint(2, month->height() / 2)));
+    QVERIFY2(behind.lightness() > 200, qPrintable(behind.name()));
+}
+
 void TestStyleSheetWindows::mainWindowWorkPage()
 {
     TestWorkDir dir;
@@ -102,6 +130,14 @@ void TestStyleSheetWindows::mainWindowWorkPage()
     QCOMPARE(image.pixelColor(frameLeft), kFrameRed);
     QCOMPARE(image.pixelColor(barInside), QColor(Qt::white));
     QCOMPARE(image.pixelColor(window.width() / 2, 20), kFrameRed);
+
+    // Every work page as built, for the eye only.
+    auto *tabs = child<QStackedWidget>(&window, "tabContainer");
+    QVERIFY(tabs);
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        shoot(&window, QStringLiteral("main_page_%1.png").arg(page, 2, 10, QLatin1Char('0')));
+    }
 }
 
 void TestStyleSheetWindows::mainWindowHomePage()

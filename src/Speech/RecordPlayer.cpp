@@ -118,8 +118,12 @@ bool RecordPlayer::stopRecord()
     if (!m_AudioInput)
         return true;
     m_RecordTimer.stop();
-    // Take what the capture still holds, so the sample keeps its end.
+    // Take what the capture still holds, so the sample keeps its end. The
+    // stream goes away with the stop.
     slot_readyRead();
+    if (m_InputStream)
+        disconnect(m_InputStream, nullptr, this, nullptr);
+    m_InputStream = nullptr;
     m_AudioInput->stop();
     if (m_rawFile.isOpen())
         m_rawFile.close();

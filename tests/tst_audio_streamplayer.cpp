@@ -1,0 +1,210 @@
+#include "Speech/StreamPlayer.h"
+#include "Speech/StreamPlayerThread.h"
+
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+// Sample i has a value of its own (modulo a period), so a point shows which
+// sample it was taken from.
+QByteArray rampSamples(int count)
+{
+    QByteArray bytes(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        qToLittleEndian<qint16>(qint16(i % 30011 - 15000), bytes.data() + 2 * i);
+    return bytes;
+}
+
+double rampValue(qint64 i)
+{
+    return double(i % 30011 - 15000);
+}
+
+} // namespace
+
+class TestAudioStreamPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void waveformIsDecimated_data();
+    void waveformIsDecimated();
+    void onlyWholeMillisecondChangesAreAnnounced();
+    void pushesOutsidePlaybackAreDropped();
+    void longMeetingsKeepTheirDuration();
+    void playsFromAChosenPosition();
+    void smallBufferIsNotPlayed();
+    void pauseAndResumeFollowTheOutput();
+    void threadVariantPlaysUntilStopped();
+};
+
+void TestAudioStreamPlayer::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("MIC_FIFO"))
+        QSKIP("needs the sound server of scripts/headless-session.sh");
+}
+
+void TestAudioStreamPlayer::waveformIsDecimated_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<qint64>("duration");
+    QTest::newRow("half a second") << 8000 << 8000 << 1 << qint64(500);
+    QTest::newRow("ten seconds") << 160000 << 16000 << 10 << qint64(10000);
+    QTest::newRow("one and a quarter") << 20000 << 16000 << 1 << qint64(1250);
+}
+
+void TestAudioStreamPlayer::waveformIsDecimated()
+{
+    QFETCH(int, samples);
+    QFETCH(int, points);
+    QFETCH(int, step);
+    QFETCH(qint64, duration);
+    StreamPlayer player;
+    QSignalSpy waves(&player, &StreamPlayer::signal_durationChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(samples));
+    QCOMPARE(waves.size(), 1);
+    QCOMPARE(waves.first().at(0).toLongLong(), duration);
+    const auto wave = waves.first().at(1).value<QVector<double>>();
+    QCOMPARE(waves.first().at(2).toInt(), points);
+    QCOMPARE(wave.size(), points);
+    for (int n = 0; n < points; ++n) {
+        if (wave.at(n) != rampValue(qint64(n) * step))
+            QFAIL(qPrintable(QStringLiteral("point %1 is not sample %2").arg(n).arg(n * step)));
+    }
+    QCOMPARE(player.getDuration(), duration);
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::onlyWholeMillisecondChangesAreAnnounced()
+{
+    StreamPlayer player;
+    QSignalSpy waves(&player, &StreamPlayer::signal_durationChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(16)); // 32 bytes: 1 ms
+    player.pushStream(rampSamples(8));  // 1.5 ms
+    player.pushStream(rampSamples(8));  // 2 ms
+    QCOMPARE(waves.size(), 2);
+    QCOMPARE(waves.at(0).first().toLongLong(), qint64(1));
+    QCOMPARE(waves.at(1).first().toLongLong(), qint64(2));
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::pushesOutsidePlaybackAreDropped()
+{
+    StreamPlayer player;
+    QSignalSpy waves(&player, &StreamPlayer::signal_durationChanged);
+    player.pushStream(rampSamples(16000));
+    QCOMPARE(player.getDuration(), qint64(0));
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(16000));
+    QVERIFY(player.stopPlay());
+    player.pushStream(rampSamples(16000));
+    QCOMPARE(waves.size(), 1);
+    QCOMPARE(player.getDuration(), qint64(0));
+
+    // A new start begins empty, at position 0.
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(32000));
+    QCOMPARE(waves.last().first().toLongLong(), qint64(2000));
+    QTRY_VERIFY(!positions.isEmpty());
+    QVERIFY(positions.first().at(0).toLongLong() < 1000);
+    QCOMPARE(positions.first().at(1).toLongLong(), qint64(2000));
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::longMeetingsKeepTheirDuration()
+{
+    StreamPlayer player;
+    QSignalSpy waves(&player, &StreamPlayer::signal_durationChanged);
+    QVERIFY(player.startPlay());
+    const QByteArray minute = rampSamples(16000 * 60);
+    for (int i = 0; i < 80; ++i)
+        player.pushStream(minute);
+    QCOMPARE(player.getDuration(), qint64(80 * 60 * 1000));
+    QCOMPARE(waves.last().first().toLongLong(), qint64(80 * 60 * 1000));
+    QCOMPARE(player.byteToMs(qint64(80) * 60 * 32000), qint64(80 * 60 * 1000));
+    QCOMPARE(player.msTobyte(80 * 60 * 1000), qint64(80) * 60 * 32000);
+    QCOMPARE(waves.last().at(2).toInt(), 16000);
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::playsFromAChosenPosition()
+{
+    StreamPlayer player;
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(16000 * 5));
+    player.setPlayPosition(2000);
+    QTRY_VERIFY(positions.size() >= 2);
+    // The first tick plays one period from the byte offset 64000; the next
+    // one period more.
+    const qint64 first = positions.at(0).at(0).toLongLong();
+    const qint64 period = positions.at(1).at(0).toLongLong() - first;
+    QVERIFY2(period > 0 && qAbs(first - 2000 - period) <= 1, qPrintable(QString::number(first)));
+    QCOMPARE(positions.first().at(1).toLongLong(), qint64(5000));
+    // Far beyond the end: pulled back to the end by the next tick.
+    player.setPlayPosition(60000);
+    positions.clear();
+    QTRY_VERIFY(!positions.isEmpty());
+    QCOMPARE(positions.first().at(0).toLongLong(), qint64(5000));
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::smallBufferIsNotPlayed()
+{
+    StreamPlayer player;
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(20));
+    QTest::qWait(300);
+    QCOMPARE(positions.size(), 0);
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::pauseAndResumeFollowTheOutput()
+{
+    StreamPlayer player;
+    QSignalSpy states(&player, &StreamPlayer::signal_stateChanged);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(16000 * 3));
+    QTRY_COMPARE(player.getState(), QAudio::ActiveState);
+    QVERIFY(player.pausePlay());
+    QCOMPARE(player.getState(), QAudio::SuspendedState);
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QTest::qWait(100);
+    QCOMPARE(positions.size(), 0);
+    QVERIFY(player.resumePlay());
+    QTRY_VERIFY(!positions.isEmpty());
+    QVERIFY(player.stopPlay());
+    QCOMPARE(player.getState(), QAudio::StoppedState);
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(states.last().first().value<QAudio::State>(), QAudio::StoppedState);
+}
+
+void TestAudioStreamPlayer::threadVariantPlaysUntilStopped()
+{
+    StreamPlayerThread player;
+    QSignalSpy durations(&player, &StreamPlayerThread::signal_durationChanged);
+    player.pushStream(rampSamples(1600)); // dropped: not started
+    QCOMPARE(durations.size(), 0);
+    QVERIFY(player.startPlay());
+    player.pushStream(rampSamples(16000));
+    QCOMPARE(durations.last().first().toLongLong(), qint64(1000));
+    QTRY_VERIFY(player.isRunning());
+    for (int i = 0; i < 20; ++i) { // pushes while the thread reads
+        player.pushStream(rampSamples(160));
+        QTest::qWait(5);
+    }
+    player.stopPlay();
+    QVERIFY(player.wait(5000));
+}
+
+QTEST_MAIN(TestAudioStreamPlayer)
+#include "tst_audio_streamplayer.moc"

@@ -1,0 +1,429 @@
+#include "CommonUtils.h"
+#include "StandIn.h"
+#include "TestWorkDir.h"
+#include "UiHelper.h"
+#include "UploadVoiceThread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kUser = QStringLiteral("demouser");
+const QString kUnable = QStringLiteral("无法上传音频！");
+const QString kCancelled = QStringLiteral("已取消上传音频！");
+
+QByteArray pattern(qint64 size)
+{
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7 + i / 511) & 0xff);
+    return bytes;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestUploadVoice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void uploadsInParts_data();
+    void uploadsInParts();
+    void fileWithoutDotKeepsTrailingDot();
+    void sourceThatIsTheCopyIsKept();
+    void missingSourceAsksForAudio();
+    void failedReplyEndsUpload_data();
+    void failedReplyEndsUpload();
+    void unsafeIdOrSuffixIsRefused_data();
+    void unsafeIdOrSuffixIsRefused();
+    void stopDuringLastPartCancels();
+    void secondUploadWaitsForFirst();
+    void stopThenStartRunsOnlyTheNewUpload();
+
+private:
+    struct Run
+    {
+        QList<int> progress;
+        QStringList messages;
+        QList<QVariantList> completions;
+    };
+    void setValues(const QString &id, const QString &file, const QString &path);
+    void runUntilIdle(int expectedEnds, Run *run);
+
+    std::unique_ptr<StandIn> m_standIn;
+    std::unique_ptr<TestWorkDir> m_work;
+    QTemporaryDir m_sources;
+    std::unique_ptr<UploadVoiceThread> m_upload;
+};
+
+void TestUploadVoice::initTestCase()
+{
+    UiHelper::SetChinese();
+    m_standIn = std::make_unique<StandIn>();
+    QVERIFY(m_standIn->isReady());
+}
+
+void TestUploadVoice::init()
+{
+    m_standIn->reset();
+    m_work = std::make_unique<TestWorkDir>(m_standIn->baseUrl());
+    m_upload = std::make_unique<UploadVoiceThread>();
+}
+
+void TestUploadVoice::cleanup()
+{
+    m_upload.reset();
+    m_work.reset();
+}
+
+void TestUploadVoice::setValues(const QString &id, const QString &file, const QString &path)
+{
+    m_upload->setNewId(id);
+    m_upload->setUserName(kUser);
+    m_upload->setUserId(7);
+    m_upload->setTaskName(QStringLiteral("任务 ") + path);
+    m_upload->setModelName(QStringLiteral("默认模型"));
+    m_upload->setModelNewId(QStringLiteral("m1"));
+    m_upload->setSpeaker(QStringLiteral("2"));
+    m_upload->setCanHuiRen(QStringLiteral("张三"));
+    m_upload->setAddress(QStringLiteral("会议室"));
+    m_upload->setTaskDate(QStringLiteral("2026-12-14 09:00:00"));
+    m_upload->setFilePath(file);
+    m_upload->setPath(path);
+}
+
+// Collects the worker's signals until it has ended the given number of
+// uploads (each ends with a message or a completion).
+void TestUploadVoice::runUntilIdle(int expectedEnds, Run *out)
+{
+    Run &run = *out;
+    QObject guard;
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendProgress, &guard,
+            [&run](int p) { run.progress << p; });
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendMessage, &guard,
+            [&run](const QString &msg, int type, int taskid) {
+                // This worker always sends 0 for the type and the task id.
+                run.messages << (type == 0 && taskid == 0 ? msg : QStringLiteral("bad codes"));
+            });
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendCompelete, &guard,
+            [&run](QString a, QString b, QString c, QString d, QString e, QString f, QString g, QString h,
+                   QString i, QString j) { run.completions << QVariantList{a, b, c, d, e, f, g, h, i, j}; });
+    QTRY_VERIFY_WITH_TIMEOUT(run.messages.size() + run.completions.size() >= expectedEnds, 60000);
+    QVERIFY(m_upload->wait(10000));
+    QCoreApplication::processEvents();
+}
+
+void TestUploadVoice::uploadsInParts_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QList<int>>("progress");
+    QTest::addColumn<QList<int>>("partSizes");
+    QTest::newRow("empty") << qint64(0) << QList<int>{} << QList<int>{};
+    QTest::newRow("one part") << qint64(512000) << QList<int>{100} << QList<int>{512000};
+    QTest::newRow("one byte more") << qint64(512001) << QList<int>{50, 100} << QList<int>{512000, 1};
+    QTest::newRow("three parts") << qint64(3 * 512000) << QList<int>{33, 66, 100}
+                                 << QList<int>{512000, 512000, 512000};
+    QTest::newRow("40 s recording") << qint64(44 + 40 * 32000) << QList<int>{33, 66, 100}
+                                    << QList<int>{512000, 512000, 256044};
+}
+
+void TestUploadVoice::uploadsInParts()
+{
+    QFETCH(qint64, size);
+    QFETCH(QList<int>, progress);
+    QFETCH(QList<int>, partSizes);
+    const QByteArray source = pattern(size);
+    const QString file = m_sources.filePath(QStringLiteral("meeting.wav"));
+    QVERIFY(writeFile(file, source));
+    const QString id = CommonUtils::makeNewId();
+    const QString copyName = id + QStringLiteral(".wav");
+
+    setValues(id, file, QStringLiteral("offlineconf"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+
+    QCOMPARE(run.messages, QStringList());
+    QCOMPARE(run.progress, progress);
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(run.completions.first(),
+             (QVariantList{id, QStringLiteral("任务 offlineconf"), QStringLiteral("默认模型"), QStringLiteral("m1"),
+                           QStringLiteral("2"), QStringLiteral("张三"), QStringLiteral("会议室"),
+                           QStringLiteral("2026-12-14 09:00:00"), copyName, QStringLiteral("offlineconf")}));
+
+    const QList<RecordedRequest> requests = m_standIn->requests(QStringLiteral("/uploadvoice"));
+    QCOMPARE(requests.size(), partSizes.size() + 1);
+    qint64 offset = 0;
+    for (int i = 0; i < partSizes.size(); ++i) {
+        const RecordedRequest &r = requests.at(i);
+        const QString partName = QStringLiteral("%1.%2").arg(copyName).arg(i + 1);
+        QCOMPARE(r.fieldNames(), (QStringList{"file", "userName", "isUploaded", "fileName", "partCount"}));
+        QCOMPARE(r.fileNames.value(0).second, partName);
+        QCOMPARE(r.field("file"), source.mid(int(offset), partSizes.at(i)));
+        QCOMPARE(r.field("userName"), kUser.toUtf8());
+        QCOMPARE(r.field("isUploaded"), QByteArray("false"));
+        QCOMPARE(r.field("fileName"), partName.toUtf8());
+        QCOMPARE(r.field("partCount"), QByteArray::number(i + 1));
+        QCOMPARE(readFile(m_work->filePath("data/transcache/" + partName)), r.field("file"));
+        offset += partSizes.at(i);
+    }
+    const RecordedRequest &finish = requests.last();
+    QVERIFY(finish.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
+    QCOMPARE(finish.fieldNames(), (QStringList{"username", "isUploaded", "fileName", "partCount", "path"}));
+    QCOMPARE(finish.field("username"), kUser.toUtf8());
+    QCOMPARE(finish.field("isUploaded"), QByteArray("true"));
+    QCOMPARE(finish.field("fileName"), copyName.toUtf8());
+    QCOMPARE(finish.field("partCount"), QByteArray::number(partSizes.size()));
+    QCOMPARE(finish.field("path"), QByteArray("offlineconf"));
+
+    QCOMPARE(readFile(m_work->filePath("data/voice/" + copyName)), source);
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/offlineconf/" + copyName), source);
+    QCOMPARE(readFile(file), source);
+}
+
+void TestUploadVoice::fileWithoutDotKeepsTrailingDot()
+{
+    QDir(m_sources.path()).mkpath(QStringLiteral("take.2"));
+    const QString file = m_sources.filePath(QStringLiteral("take.2/noext"));
+    QVERIFY(writeFile(file, pattern(1000)));
+    const QString id = CommonUtils::makeNewId();
+    setValues(id, file, QStringLiteral("voicefast"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(run.completions.first().at(8).toString(), id + QLatin1Char('.'));
+    const QList<RecordedRequest> requests = m_standIn->requests(QStringLiteral("/uploadvoice"));
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.first().field("fileName"), (id + QStringLiteral("..1")).toUtf8());
+    QCOMPARE(readFile(m_work->filePath("data/voice/" + id + QLatin1Char('.'))), pattern(1000));
+}
+
+void TestUploadVoice::sourceThatIsTheCopyIsKept()
+{
+    const QString id = CommonUtils::makeNewId();
+    QVERIFY(QDir().mkpath(m_work->filePath("data/voice")));
+    const QString copy = m_work->filePath("data/voice/" + id + ".wav");
+    QVERIFY(writeFile(copy, pattern(600000)));
+    setValues(id, copy, QStringLiteral("realtimeconf"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList());
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(readFile(copy), pattern(600000));
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/realtimeconf/" + id + ".wav"),
+             pattern(600000));
+}
+
+void TestUploadVoice::missingSourceAsksForAudio()
+{
+    setValues(CommonUtils::makeNewId(), m_sources.filePath(QStringLiteral("absent.wav")),
+              QStringLiteral("voicefast"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{QStringLiteral("请上传音频")});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 0);
+}
+
+void TestUploadVoice::failedReplyEndsUpload_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QJsonObject>("script");
+    QTest::addColumn<int>("requestCount");
+    const QJsonObject refused{{"status", "fail"}, {"message", "磁盘已满"}};
+    QTest::newRow("part refused") << qint64(600000)
+                                  << QJsonObject{{"target", "uploadvoice"}, {"body", refused}, {"times", 1}} << 1;
+    QTest::newRow("part empty reply") << qint64(600000)
+                                      << QJsonObject{{"target", "uploadvoice"}, {"body", ""}, {"times", 1}} << 1;
+    QTest::newRow("part http error")
+        << qint64(600000) << QJsonObject{{"target", "uploadvoice"}, {"mode", "httperror"}, {"times", 1}} << 1;
+    QTest::newRow("part not json")
+        << qint64(600000) << QJsonObject{{"target", "uploadvoice"}, {"body", "<html>ok</html>"}, {"times", 1}}
+        << 1;
+    QTest::newRow("finish refused") << qint64(0)
+                                    << QJsonObject{{"target", "uploadvoice"}, {"body", refused}, {"times", 1}} << 1;
+    QTest::newRow("finish no answer") << qint64(0)
+                                      << QJsonObject{{"target", "uploadvoice"}, {"mode", "httperror"},
+                                                     {"status", 502}, {"times", 1}}
+                                      << 1;
+}
+
+void TestUploadVoice::failedReplyEndsUpload()
+{
+    QFETCH(qint64, size);
+    QFETCH(QJsonObject, script);
+    QFETCH(int, requestCount);
+    const QString file = m_sources.filePath(QStringLiteral("failing.wav"));
+    QVERIFY(writeFile(file, pattern(size)));
+    m_standIn->script(script);
+    setValues(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kUnable});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(run.progress, QList<int>{});
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), requestCount);
+}
+
+void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("fileName");
+    const QString good = CommonUtils::makeNewId();
+    QTest::newRow("id climbs out") << QStringLiteral("../../../tmp/evil") << QStringLiteral("a.wav");
+    QTest::newRow("id too short") << QStringLiteral("abc123") << QStringLiteral("a.wav");
+    QTest::newRow("id not hex") << QStringLiteral("zz") + good.mid(2) << QStringLiteral("a.wav");
+    QTest::newRow("empty id") << QString() << QStringLiteral("a.wav");
+    QTest::newRow("suffix with blank") << good << QStringLiteral("a.w v");
+    QTest::newRow("suffix too long") << good << QStringLiteral("a.waveformaudio");
+    QTest::newRow("suffix with dash") << good << QStringLiteral("a.x-y");
+}
+
+void TestUploadVoice::unsafeIdOrSuffixIsRefused()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, fileName);
+    const QString file = m_sources.filePath(fileName);
+    QVERIFY(writeFile(file, pattern(1000)));
+    setValues(id, file, QStringLiteral("voicefast"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kUnable});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 0);
+    QVERIFY(QDir(m_work->filePath("data/voice")).isEmpty());
+    QVERIFY(!QFile::exists(m_work->filePath("data/transcache")));
+}
+
+void TestUploadVoice::stopDuringLastPartCancels()
+{
+    const QString file = m_sources.filePath(QStringLiteral("cancel.wav"));
+    QVERIFY(writeFile(file, pattern(300000)));
+    // The only (so the last) part is held until the test has called the upload off.
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 1500}, {"times", 1}});
+    setValues(CommonUtils::makeNewId(), file, QStringLiteral("voicefast"));
+    m_upload->startUpload();
+    m_upload->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
+    m_upload->stopUpload();
+    Run run;
+    runUntilIdle(1, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kCancelled});
+    QCOMPARE(run.progress, QList<int>{100});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1);
+}
+
+void TestUploadVoice::secondUploadWaitsForFirst()
+{
+    const QString first = m_sources.filePath(QStringLiteral("first.wav"));
+    const QString second = m_sources.filePath(QStringLiteral("second.mp3"));
+    QVERIFY(writeFile(first, pattern(520000)));
+    QVERIFY(writeFile(second, pattern(3000)));
+    const QString id1 = CommonUtils::makeNewId();
+    const QString id2 = CommonUtils::makeNewId();
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 800}, {"times", 1}});
+    setValues(id1, first, QStringLiteral("offlineconf"));
+    m_upload->startUpload();
+    m_upload->start();
+    // New values while the first upload runs must not leak into it.
+    setValues(id2, second, QStringLiteral("canhuiren"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(2, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList());
+    QCOMPARE(run.progress, (QList<int>{50, 100, 100}));
+    QCOMPARE(run.completions.size(), 2);
+    QCOMPARE(run.completions.at(0).first().toString(), id1);
+    QCOMPARE(run.completions.at(0).at(8).toString(), id1 + ".wav");
+    QCOMPARE(run.completions.at(0).last().toString(), QStringLiteral("offlineconf"));
+    QCOMPARE(run.completions.at(1).first().toString(), id2);
+    QCOMPARE(run.completions.at(1).at(8).toString(), id2 + ".mp3");
+    QCOMPARE(run.completions.at(1).last().toString(), QStringLiteral("canhuiren"));
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/offlineconf/" + id1 + ".wav"),
+             pattern(520000));
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/canhuiren/" + id2 + ".mp3"),
+             pattern(3000));
+}
+
+void TestUploadVoice::stopThenStartRunsOnlyTheNewUpload()
+{
+    const QString first = m_sources.filePath(QStringLiteral("old.wav"));
+    const QString second = m_sources.filePath(QStringLiteral("new.wav"));
+    QVERIFY(writeFile(first, pattern(1100000)));
+    QVERIFY(writeFile(second, pattern(2000)));
+    const QString id2 = CommonUtils::makeNewId();
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 800}, {"times", 1}});
+    setValues(CommonUtils::makeNewId(), first, QStringLiteral("offlineconf"));
+    m_upload->startUpload();
+    m_upload->start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
+    // What the pages do when the user starts another upload.
+    if (m_upload->isRunning())
+        m_upload->stopUpload();
+    setValues(id2, second, QStringLiteral("voicefast"));
+    m_upload->startUpload();
+    m_upload->start();
+    Run run;
+    runUntilIdle(2, &run);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kCancelled});
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(run.completions.first().first().toString(), id2);
+    const QList<RecordedRequest> requests = m_standIn->requests(QStringLiteral("/uploadvoice"));
+    QCOMPARE(requests.size(), 3); // the old upload's first part, then the new one's part and finish
+    QCOMPARE(requests.at(1).field("fileName"), (id2 + ".wav.1").toUtf8());
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/voicefast/" + id2 + ".wav"),
+             pattern(2000));
+}
+
+QTEST_MAIN(TestUploadVoice)
+#include "tst_upload_voice.moc"

@@ -1,0 +1,243 @@
+#include "public/WavHeader.h"
+#include "public/WaveFile.h"
+#include "public/WaveFileWriter.h"
+#include "public/WaveView.h"
+
+#include <QAudioBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QAudioFormat pcmFormat(int channels, int rate, int bits)
+{
+    QAudioFormat f;
+    f.setSampleRate(rate);
+    f.setChannelCount(channels);
+    f.setSampleSize(bits);
+    f.setCodec(QStringLiteral("audio/pcm"));
+    f.setSampleType(QAudioFormat::SignedInt);
+    f.setByteOrder(QAudioFormat::LittleEndian);
+    return f;
+}
+
+QByteArray samples16(const QVector<qint16> &values)
+{
+    QByteArray bytes(values.size() * 2, Qt::Uninitialized);
+    for (int i = 0; i < values.size(); ++i)
+        qToLittleEndian<qint16>(values.at(i), bytes.data() + 2 * i);
+    return bytes;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray wavFile(int channels, int bits, const QByteArray &data, quint32 claimedLength)
+{
+    WAVHEARD h = WavHeader::make(channels, 16000, bits, claimedLength);
+    return WavHeader::toBytes(h) + data;
+}
+
+} // namespace
+
+class TestWavFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerRoundTrip();
+    void writerFillsLengthsAtClose();
+    void writerRefusesUnsuitableInput();
+    void readerTakesMonoAndLeftChannel_data();
+    void readerTakesMonoAndLeftChannel();
+    void readerSurvivesBadFiles_data();
+    void readerSurvivesBadFiles();
+    void readerOnItsOwnThread();
+    void viewDrawsColumns();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWavFiles::headerRoundTrip()
+{
+    const QByteArray bytes = WavHeader::toBytes(WavHeader::make(pcmFormat(1, 16000, 16), 320000));
+    QCOMPARE(bytes.size(), 44);
+    QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 4), quint32(320036));
+    QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 28), quint32(32000));
+    QCOMPARE(qFromLittleEndian<quint16>(bytes.constData() + 32), quint16(2));
+    QCOMPARE(bytes.mid(36, 4), QByteArray("data"));
+    WAVHEARD back;
+    QVERIFY(WavHeader::fromBytes(bytes, &back));
+    QCOMPARE(back.nDataLength, quint32(320000));
+    QVERIFY(!WavHeader::fromBytes(bytes.left(43), &back));
+    QVERIFY(!WavHeader::fromBytes(QByteArray(44, 'x'), &back));
+}
+
+void TestWavFiles::writerFillsLengthsAtClose()
+{
+    const QString path = m_dir.filePath(QStringLiteral("written.wav"));
+    const QAudioFormat format = pcmFormat(1, 16000, 16);
+    const QByteArray first = samples16({1, -2, 3, -4});
+    const QByteArray second = samples16({32767, -32768});
+    {
+        WaveFileWriter writer;
+        QVERIFY(writer.open(path, format));
+        QVERIFY(!writer.open(path, format)); // already open
+        QVERIFY(writer.write(first));
+        QVERIFY(writer.write(QAudioBuffer(second, format)));
+        QVERIFY(!writer.write(QAudioBuffer(second, pcmFormat(2, 16000, 16))));
+        QVERIFY(writer.close());
+        QVERIFY(!writer.close());
+    }
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes, WavHeader::toBytes(WavHeader::make(format, 12)) + first + second);
+
+    // The destructor closes a file left open.
+    const QString path2 = m_dir.filePath(QStringLiteral("destructed.wav"));
+    {
+        WaveFileWriter writer;
+        QVERIFY(writer.open(path2, format));
+        QVERIFY(writer.write(first));
+    }
+    QCOMPARE(readFile(path2), WavHeader::toBytes(WavHeader::make(format, 8)) + first);
+}
+
+void TestWavFiles::writerRefusesUnsuitableInput()
+{
+    WaveFileWriter writer;
+    QAudioFormat unsignedFormat = pcmFormat(1, 8000, 8);
+    unsignedFormat.setSampleType(QAudioFormat::UnSignedInt);
+    QVERIFY(!writer.open(m_dir.filePath(QStringLiteral("u8.wav")), unsignedFormat));
+    QAudioFormat bigEndian = pcmFormat(1, 16000, 16);
+    bigEndian.setByteOrder(QAudioFormat::BigEndian);
+    QVERIFY(!writer.open(m_dir.filePath(QStringLiteral("be.wav")), bigEndian));
+    QAudioFormat mp3 = pcmFormat(1, 16000, 16);
+    mp3.setCodec(QStringLiteral("audio/mpeg"));
+    QVERIFY(!writer.open(m_dir.filePath(QStringLiteral("mp3.wav")), mp3));
+    QVERIFY(!writer.open(m_dir.filePath(QStringLiteral("no/such/folder.wav")), pcmFormat(1, 16000, 16)));
+    QVERIFY(!writer.close());
+}
+
+void TestWavFiles::readerTakesMonoAndLeftChannel_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QVector<qint16>>("expected");
+    QTest::addColumn<qint64>("sampleNum");
+    QTest::newRow("mono 16") << 1 << 16 << samples16({5, -6, 32767, -32768}) << QVector<qint16>{5, -6, 32767, -32768}
+                             << qint64(4);
+    QTest::newRow("stereo 16") << 2 << 16 << samples16({1, 100, 2, 200, 3, 300}) << QVector<qint16>{1, 2, 3}
+                               << qint64(6);
+    QTest::newRow("mono 8") << 1 << 8 << QByteArray("\x00\x80\xff", 3) << QVector<qint16>{-128, 0, 127}
+                            << qint64(3);
+    QByteArray s24;
+    s24.append("\x00\x34\x12", 3).append("\xff\xff\x80", 3); // 0x123400 and 0x80ffff
+    QTest::newRow("mono 24") << 1 << 24 << s24 << QVector<qint16>{0x1234, qint16(0x80ff)} << qint64(2);
+}
+
+void TestWavFiles::readerTakesMonoAndLeftChannel()
+{
+    QFETCH(int, channels);
+    QFETCH(int, bits);
+    QFETCH(QByteArray, data);
+    QFETCH(QVector<qint16>, expected);
+    QFETCH(qint64, sampleNum);
+    const QString path = m_dir.filePath(QStringLiteral("read.wav"));
+    QVERIFY(writeFile(path, wavFile(channels, bits, data, quint32(data.size()))));
+    WaveFile wave;
+    QVERIFY(wave.readWave(path.toStdString()));
+    QCOMPARE(wave.getChannelNum(), channels);
+    QCOMPARE(wave.getBytePerSample(), bits / channels);
+    QCOMPARE(wave.getSampleNum(), sampleNum);
+    const qint16 *samples = wave.getData();
+    QVERIFY(samples);
+    QCOMPARE(QVector<qint16>(samples, samples + expected.size()), expected);
+}
+
+void TestWavFiles::readerSurvivesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("half a header") << WavHeader::toBytes(WavHeader::make(1, 16000, 16, 0)).left(20) << false;
+    QTest::newRow("length beyond the end") << wavFile(1, 16, samples16({1, 2}), 0x7fffffff) << true;
+    QTest::newRow("no channels") << wavFile(0, 16, samples16({1, 2}), 4) << true;
+    QTest::newRow("no bits") << wavFile(1, 0, samples16({1, 2}), 4) << true;
+    QTest::newRow("six channels") << wavFile(6, 16, samples16({1, 2, 3, 4, 5, 6}), 12) << true;
+}
+
+void TestWavFiles::readerSurvivesBadFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, result);
+    const QString path = m_dir.filePath(QStringLiteral("bad.wav"));
+    QVERIFY(writeFile(path, file));
+    WaveFile wave;
+    QCOMPARE(wave.readWave(path.toStdString()), result);
+    const qint16 *samples = wave.getData();
+    if (QByteArray(QTest::currentDataTag()) == "length beyond the end") {
+        QVERIFY(samples);
+        QCOMPARE(samples[0], qint16(1));
+        QCOMPARE(samples[1], qint16(2));
+    }
+    QVERIFY(!wave.readWave(m_dir.filePath(QStringLiteral("absent.wav")).toStdString()));
+    QVERIFY(!wave.getData());
+}
+
+void TestWavFiles::readerOnItsOwnThread()
+{
+    QVector<qint16> values(100000);
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = qint16(i % 2000 - 1000);
+    const QString path = m_dir.filePath(QStringLiteral("threaded.wav"));
+    QVERIFY(writeFile(path, wavFile(1, 16, samples16(values), quint32(values.size() * 2))));
+    WaveFile wave;
+    QVERIFY(wave.WavRead(path.toStdString()));
+    const qint16 *samples = wave.getData(); // waits for the reader
+    QVERIFY(samples);
+    QCOMPARE(samples[99999], values[99999]);
+    // A reader still running when the object goes away is waited for.
+    auto *early = new WaveFile;
+    QVERIFY(early->WavRead(path.toStdString()));
+    delete early;
+}
+
+void TestWavFiles::viewDrawsColumns()
+{
+    // 401 samples over 100 columns: 4 per column; column 10 holds samples
+    // 40..43, the largest of them full scale, the smallest 0.
+    QVector<qint16> values(401, 0);
+    values[41] = 32767;
+    values[0] = -32768; // sample 0 never counts
+    const QString path = m_dir.filePath(QStringLiteral("view.wav"));
+    QVERIFY(writeFile(path, wavFile(1, 16, samples16(values), quint32(values.size() * 2))));
+    WaveView view;
+    view.resize(100, 100);
+    view.setWavFile(path);
+    const QImage image = view.grab().toImage();
+    const QRgb green = qRgb(0, 110, 0);
+    QCOMPARE(image.pixel(10, 50), green);
+    QCOMPARE(image.pixel(10, 98), green); // positive samples lie below the middle
+    QCOMPARE(image.pixel(0, 50), green);
+    QVERIFY(image.pixel(0, 20) != green);
+    QVERIFY(image.pixel(11, 70) != green);
+}
+
+QTEST_MAIN(TestWavFiles)
+#include "tst_wav_files.moc"

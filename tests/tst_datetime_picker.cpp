@@ -498,6 +498,7 @@ void TestDateTimePicker::editConfirmAndCancel()
     QVERIFY(table->window()->width() >= 280 && table->window()->height() >= 562);
     auto *panel = qobject_cast<DateTimeWidget *>(table->cellWidget(0, 0));
     QVERIFY(panel && panel->isVisible());
+    QCOMPARE(panel->pos(), table->visualRect(table->model()->index(0, 0)).topLeft());
     QCOMPARE(child<QDateEdit>(panel, "dateEdit")->date(), QDate::currentDate());
     QTest::qWait(50);
     WidgetInput::saveShot(table->window(), QStringLiteral("datetimeedit_popup"));

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -31,6 +32,9 @@ void DateTimeEdit::initPage()
     table->verticalHeader()->setVisible(false);
     table->setColumnCount(1);
     table->setRowCount(1);
+    // The plain delegate gives a cell widget the whole cell; the styled one
+    // would inset the panel by the style sheet's item padding and clip it.
+    table->setItemDelegate(new QItemDelegate(table));
 
     auto *panel = new DateTimeWidget;
     panel->setMinimumHeight(kPanelHeight);

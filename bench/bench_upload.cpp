@@ -1,0 +1,155 @@
+// A 115 MB file through the upload worker to the stand-in on loopback,
+// against one plain HTTP POST of the same bytes to the same server.
+// Usage: bench_upload [megabytes]
+#include "UploadVoiceThread.h"
+
+#include "../tests/common/StandIn.h"
+// The stand-in launcher is shared with the tests; the benchmarks link only
+// the program's library, so its source comes in here.
+#include "../tests/common/StandIn.cpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUuid>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+// CPU seconds this process (the client side) has used so far.
+double cpuSeconds()
+{
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing
+{
+    qint64 wallMs = -1;
+    double cpu = 0;
+};
+
+bool writeSource(const QString &path, qint64 size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = char(i * 31 + i / 4093);
+    for (qint64 left = size; left > 0; left -= block.size()) {
+        const qint64 n = qMin<qint64>(left, block.size());
+        if (f.write(block.constData(), n) != n)
+            return false;
+    }
+    return true;
+}
+
+// Reads the file and posts it whole, as one request.
+qint64 plainPost(const QString &url, const QString &path, int *status)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray body = f.readAll();
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+    QNetworkReply *reply = manager.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    return clock.elapsed();
+}
+
+qint64 workerUpload(const QString &path, QString *outcome)
+{
+    UploadVoiceThread upload;
+    QEventLoop loop;
+    QObject::connect(&upload, &UploadVoiceThread::sign_sendCompelete, &loop, [&] {
+        *outcome = QStringLiteral("complete");
+        loop.quit();
+    });
+    QObject::connect(&upload, &UploadVoiceThread::sign_sendMessage, &loop, [&](const QString &msg) {
+        *outcome = msg;
+        loop.quit();
+    });
+    upload.setNewId(QUuid::createUuid().toString(QUuid::Id128));
+    upload.setUserName(QStringLiteral("demouser"));
+    upload.setFilePath(path);
+    upload.setPath(QStringLiteral("offlineconf"));
+    QElapsedTimer clock;
+    clock.start();
+    upload.startUpload();
+    upload.start();
+    loop.exec();
+    return clock.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 115;
+    QTextStream out(stdout);
+
+    StandIn standIn;
+    if (!standIn.isReady()) {
+        std::fprintf(stderr, "the stand-in did not start\n");
+        return 1;
+    }
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QSettings(work.filePath(QStringLiteral("appconfig.ini")), QSettings::IniFormat)
+        .setValue(QStringLiteral("config/service_url"), standIn.baseUrl());
+    const QString source = work.filePath(QStringLiteral("meeting.wav"));
+    if (!writeSource(source, megabytes * 1024 * 1024)) {
+        std::fprintf(stderr, "could not write the source file\n");
+        return 1;
+    }
+
+    // Two rounds, alternating, keeping the best of each, so neither side
+    // pays alone for a cold start of the server.
+    int status = 0;
+    QString outcome;
+    Timing plain, chunked;
+    for (int round = 0; round < 2; ++round) {
+        double cpu = cpuSeconds();
+        const qint64 plainMs = plainPost(standIn.baseUrl() + QStringLiteral("uploadvoice"), source, &status);
+        if (plain.wallMs < 0 || plainMs < plain.wallMs)
+            plain = {plainMs, cpuSeconds() - cpu};
+        standIn.reset();
+        cpu = cpuSeconds();
+        const qint64 uploadMs = workerUpload(source, &outcome);
+        if (chunked.wallMs < 0 || uploadMs < chunked.wallMs)
+            chunked = {uploadMs, cpuSeconds() - cpu};
+        standIn.reset();
+    }
+
+    out << QStringLiteral("file:          %1 MB\n").arg(megabytes);
+    out << QStringLiteral("plain POST:    %1 s (HTTP %2; client CPU %3 s)\n")
+               .arg(plain.wallMs / 1000.0, 0, 'f', 2)
+               .arg(status)
+               .arg(plain.cpu, 0, 'f', 2);
+    out << QStringLiteral("chunked:       %1 s (%2, %3 parts; client CPU %4 s)\n")
+               .arg(chunked.wallMs / 1000.0, 0, 'f', 2)
+               .arg(outcome)
+               .arg((megabytes * 1024 * 1024 + UploadVoiceThread::kPartSize - 1) / UploadVoiceThread::kPartSize)
+               .arg(chunked.cpu, 0, 'f', 2);
+    out << QStringLiteral("ratio:         %1 (target <= 1.5)\n")
+               .arg(double(chunked.wallMs) / plain.wallMs, 0, 'f', 2);
+    return 0;
+}

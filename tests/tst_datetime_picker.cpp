@@ -102,6 +102,16 @@ int darkPixels(const QImage &image, const QRect &area)
     return count;
 }
 
+// Pixels of the grey used for the rows around the middle one.
+int lightTextPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 235 && qGray(image.pixel(x, y)) >= 120 ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 class TestDateTimePicker : public QObject
@@ -155,6 +165,8 @@ void TestDateTimePicker::scrollBarLook()
     QCOMPARE(darkPixels(image, QRect(0, 0, 40, 55)), 0);
     QVERIFY(darkPixels(image, QRect(0, 57, 40, 26)) > 0);
     QCOMPARE(darkPixels(image, QRect(0, 85, 40, 55)), 0);
+    QVERIFY(lightTextPixels(image, QRect(0, 85, 40, 55)) > 0);
+    QCOMPARE(lightTextPixels(image, QRect(0, 0, 40, 55)), 0);
     WidgetInput::saveShot(h.bar, QStringLiteral("timescrollbar"));
     spy.clear();
     h.bar->repaint();
@@ -237,6 +249,12 @@ void TestDateTimePicker::gridOfMonthStartingOnSunday()
     showMonth(&panel, 2026, 2);
     QCOMPARE(child<ButtonDay>(&panel, "btnMonth")->text(), QStringLiteral("2月"));
     QCOMPARE(child<ButtonDay>(&panel, "btnYear")->text(), QStringLiteral("2026年"));
+    QMenu *menu = child<ButtonDay>(&panel, "btnMonth")->menu();
+    QCOMPARE(menu->property("type").toString(), QStringLiteral("month"));
+    QCOMPARE(menu->actions().size(), 12);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("1月"));
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("12月"));
+    QCOMPARE(menu->actions().last()->data().toInt(), 12);
 
     const QList<ButtonDay *> days = gridButtons(&panel, "widget");
     QCOMPARE(days.size(), 42);

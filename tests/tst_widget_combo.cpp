@@ -14,6 +14,13 @@
 
 namespace {
 
+// Closing the popup depends on where the pointer is; wait until the server has it there.
+void placeCursor(const QPoint &global)
+{
+    QCursor::setPos(global);
+    QTRY_COMPARE(QCursor::pos(), global);
+}
+
 // A shown multiple-choice box holding A, B and C.
 struct Fixture
 {
@@ -126,7 +133,7 @@ void TestWidgetCombo::multiSelectFollowsRowOrder()
     QCOMPARE(spy.last().at(0).toString(), QStringLiteral("张三,李四"));
     WidgetInput::saveShot(f.list()->window(), QStringLiteral("mulselect_popup"));
     f.combo->hidePopup();
-    QCursor::setPos(f.window.mapToGlobal(QPoint(280, 380)));
+    placeCursor(f.window.mapToGlobal(QPoint(280, 380)));
     f.combo->hidePopup();
     QTRY_VERIFY(!f.list()->isVisible());
     WidgetInput::saveShot(&f.window, QStringLiteral("mulselect_closed"));
@@ -170,7 +177,7 @@ void TestWidgetCombo::activatingRows()
 {
     Fixture f;
     f.box(1)->setChecked(true);
-    QCursor::setPos(f.window.mapToGlobal(QPoint(280, 380)));
+    placeCursor(f.window.mapToGlobal(QPoint(280, 380)));
     f.openByClick();
     f.activateRow(0);
     QTRY_VERIFY(!f.list()->isVisible());
@@ -196,14 +203,14 @@ void TestWidgetCombo::activatingRows()
 void TestWidgetCombo::popupStaysOpenJustBelowBox()
 {
     Fixture f;
-    QCursor::setPos(f.combo->mapToGlobal(QPoint(50, f.combo->height() + 10)));
+    placeCursor(f.combo->mapToGlobal(QPoint(50, f.combo->height() + 10)));
     f.openByClick();
     f.activateRow(1);
     QTest::qWait(50);
     QVERIFY(f.list()->isVisible());
     QVERIFY(f.box(1)->isChecked());
 
-    QCursor::setPos(f.combo->mapToGlobal(QPoint(50, 3 * f.combo->height())));
+    placeCursor(f.combo->mapToGlobal(QPoint(50, 3 * f.combo->height())));
     f.activateRow(2);
     QTRY_VERIFY(!f.list()->isVisible());
     QVERIFY(f.box(2)->isChecked());

@@ -34,6 +34,7 @@ private slots:
     void waveformIsDecimated();
     void onlyWholeMillisecondChangesAreAnnounced();
     void pushesOutsidePlaybackAreDropped();
+    void restartWhileOpenKeepsAudioInOrder();
     void longMeetingsKeepTheirDuration();
     void playsFromAChosenPosition();
     void smallBufferIsNotPlayed();
@@ -116,6 +117,32 @@ void TestAudioStreamPlayer::pushesOutsidePlaybackAreDropped()
     QTRY_VERIFY(!positions.isEmpty());
     QVERIFY(positions.first().at(0).toLongLong() < 1000);
     QCOMPARE(positions.first().at(1).toLongLong(), qint64(2000));
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::restartWhileOpenKeepsAudioInOrder()
+{
+    // The live page's play button starts an idle monitor again during a
+    // recording: playback restarts at 0 and later pushes still append.
+    StreamPlayer player;
+    QSignalSpy waves(&player, &StreamPlayer::signal_durationChanged);
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    const QByteArray audio = rampSamples(12000);
+    QVERIFY(player.startPlay());
+    player.pushStream(audio.left(16000));
+    QTRY_VERIFY(!positions.isEmpty() && positions.last().first().toLongLong() == 500);
+    QVERIFY(player.startPlay());
+    positions.clear();
+    player.pushStream(audio.mid(16000));
+    const auto wave = waves.last().at(1).value<QVector<double>>();
+    QCOMPARE(waves.last().first().toLongLong(), qint64(750));
+    QCOMPARE(wave.size(), 12000);
+    for (int n = 0; n < wave.size(); ++n) {
+        if (wave.at(n) != rampValue(n))
+            QFAIL(qPrintable(QStringLiteral("sample %1 out of order").arg(n)));
+    }
+    QTRY_VERIFY(!positions.isEmpty());
+    QVERIFY(positions.first().first().toLongLong() < 500);
     player.stopPlay();
 }
 

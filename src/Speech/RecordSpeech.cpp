@@ -526,6 +526,10 @@ bool RecordSpeech::stopSpeechRecord()
     }
     bool saved = true;
     if (m_AudioInput) {
+        // Stopping deletes the stream the capture object handed out.
+        if (m_InputStream)
+            disconnect(m_InputStream, nullptr, this, nullptr);
+        m_InputStream = nullptr;
         m_AudioInput->stop();
         m_CacheTimer->stop();
         saved = writeWavFile();
@@ -557,8 +561,6 @@ void RecordSpeech::releaseAudioInput()
     if (!m_AudioInput)
         return;
     disconnect(m_AudioInput, nullptr, this, nullptr);
-    if (m_InputStream)
-        disconnect(m_InputStream, nullptr, this, nullptr);
     m_AudioInput->deleteLater();
     m_AudioInput = nullptr;
     m_InputStream = nullptr;

@@ -1,0 +1,333 @@
+// Live capture through the real sound server: exact microphone bytes come in
+// through a pipe source, go to the stand-in engine and into the recording.
+#include "Speech/RecordSpeech.h"
+#include "TestWorkDir.h"
+#include "tst_speech_support.h"
+
+#include <QAudioInput>
+#include <QDir>
+#include <QProcess>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBytesPerMs = 32;
+
+QByteArray tone(int ms, int amplitude = 8000)
+{
+    QByteArray pcm(ms * kBytesPerMs, '\0');
+    auto *samples = reinterpret_cast<qint16 *>(pcm.data());
+    for (int i = 0; i < pcm.size() / 2; ++i)
+        samples[i] = qint16(amplitude * std::sin(2 * M_PI * 440 * i / 16000.0) + (i % 7));
+    return pcm;
+}
+
+QByteArray silence(int ms)
+{
+    return QByteArray(ms * kBytesPerMs, '\0');
+}
+
+qint64 capturedBytes()
+{
+    qint64 total = 0;
+    for (const SpeechCb &cb : EngineHarness::events(QStringLiteral("audiodata")))
+        total += cb.data.size();
+    return total;
+}
+
+quint32 le32(const QByteArray &bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+} // namespace
+
+class TestAudioCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void recordsExactBytes();
+    void pausedAudioIsLeftOut();
+    void reconnectsWhileCapturing();
+    void stopRightAfterStart_data();
+    void stopRightAfterStart();
+    void startWithoutFileFailsAndRetries();
+    void unwritableWavKeepsPcm();
+
+private:
+    void feed(const QByteArray &pcm);
+    bool startAndConnect(const QString &wavPath);
+    void checkWav(const QString &path, const QByteArray &pcm);
+
+    TestWorkDir m_dir;
+    EngineHarness m_engine;
+    QFile m_mic;
+    RecordSpeech *m_client = nullptr;
+};
+
+void TestAudioCapture::initTestCase()
+{
+    const QString fifo = qEnvironmentVariable("MIC_FIFO");
+    if (fifo.isEmpty())
+        QSKIP("needs the sound server of scripts/headless-session.sh");
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "fifosrc"}), 0);
+    m_mic.setFileName(fifo);
+    QVERIFY(m_mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QVERIFY(m_engine.isReady());
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
+}
+
+void TestAudioCapture::init()
+{
+    m_client = new RecordSpeech;
+    m_client->setResultCallBack(&EngineHarness::collect);
+    m_client->setWsUrl(m_engine.wsUrl());
+}
+
+void TestAudioCapture::cleanup()
+{
+    m_client->stopSpeechRecord();
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
+    delete m_client;
+    m_client = nullptr;
+    m_engine.reset();
+    EngineHarness::events().clear();
+}
+
+void TestAudioCapture::feed(const QByteArray &pcm)
+{
+    const qint64 expected = capturedBytes() + pcm.size();
+    QCOMPARE(m_mic.write(pcm), qint64(pcm.size()));
+    QTRY_COMPARE(capturedBytes(), expected);
+}
+
+bool TestAudioCapture::startAndConnect(const QString &wavPath)
+{
+    m_client->setAudioDeviceInfo(QAudioDeviceInfo::defaultInputDevice());
+    m_client->setAudioFilePath(wavPath);
+    m_client->initRecord();
+    if (!m_client->startSpeechRecord())
+        return false;
+    // Audio read before the connection is open never reaches the engine, so
+    // the tests speak only once it is.
+    return QTest::qWaitFor([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 1; });
+}
+
+void TestAudioCapture::checkWav(const QString &path, const QByteArray &pcm)
+{
+    QFile wav(path);
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wav.readAll();
+    QCOMPARE(bytes.size(), 44 + pcm.size());
+    QCOMPARE(bytes.left(4), QByteArray("RIFF"));
+    QCOMPARE(le32(bytes, 4), quint32(pcm.size() + 36));
+    QCOMPARE(bytes.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(le32(bytes, 16), 16u);
+    QCOMPARE(bytes.mid(20, 4), QByteArray::fromHex("01000100")); // PCM, one channel
+    QCOMPARE(le32(bytes, 24), 16000u);
+    QCOMPARE(le32(bytes, 28), 32000u);
+    QCOMPARE(bytes.mid(32, 4), QByteArray::fromHex("02001000")); // block align 2, 16 bits
+    QCOMPARE(bytes.mid(36, 4), QByteArray("data"));
+    QCOMPARE(le32(bytes, 40), quint32(pcm.size()));
+    QVERIFY(bytes.mid(44) == pcm);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".pcm")));
+}
+
+void TestAudioCapture::recordsExactBytes()
+{
+    const QString wavPath = m_dir.filePath(QStringLiteral("meeting.wav"));
+    m_client->setReplaceWordArray(QJsonDocument::fromJson(R"([{"VoiceWord":"第1句","ReplaceWord":"首句"}])").array());
+    QVERIFY(startAndConnect(wavPath));
+    QCOMPARE(EngineHarness::events(QStringLiteral("audiostart")).first().content,
+             QStringLiteral("Recording to ") + wavPath);
+
+    const QByteArray pcm = tone(1000) + silence(800);
+    feed(pcm);
+    QVERIFY(m_client->isRecording());
+    QTRY_COMPARE(EngineHarness::events(QStringLiteral("speech")).isEmpty() ? 0
+                                                                              : int(EngineHarness::events("speech").last().asrState),
+                 int(kAsrSentenceEnd));
+    const SpeechCb sentence = EngineHarness::events(QStringLiteral("speech")).last();
+    QCOMPARE(sentence.content, QStringLiteral("首句 时长1000ms"));
+    QCOMPARE(sentence.startTime, qint64(0));
+    QCOMPARE(sentence.endTime, qint64(1000));
+    QVERIFY(EngineHarness::events(QStringLiteral("speech")).first().asrState == kAsrSentenceChange);
+
+    const QJsonObject start = m_engine.lastText(QStringLiteral("StartTranscription")).value("header").toObject();
+    QVERIFY(m_client->stopSpeechRecord());
+    QCOMPARE(EngineHarness::events().last().backType, QStringLiteral("audiostop"));
+    QCOMPARE(m_client->getState(), QAudio::IdleState);
+    checkWav(wavPath, pcm);
+
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+    const QList<EngineFrame> frames = m_engine.frames();
+    QCOMPARE(m_engine.audio(frames.first().conn), pcm);
+    QCOMPARE(frames.last().code, 1000);
+    const QJsonObject stop = QJsonDocument::fromJson(frames.at(frames.size() - 2).text.toUtf8()).object();
+    QCOMPARE(stop.value("header").toObject().value("name").toString(), QStringLiteral("StopTranscription"));
+    QCOMPARE(stop.value("header").toObject().value("message_id"), start.value("message_id"));
+    QCOMPARE(stop.value("header").toObject().value("task_id"), start.value("task_id"));
+}
+
+void TestAudioCapture::pausedAudioIsLeftOut()
+{
+    const QString wavPath = m_dir.filePath(QStringLiteral("paused.wav"));
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray before = tone(500);
+    feed(before);
+
+    QVERIFY(m_client->pauseSpeechRecord());
+    QCOMPARE(m_client->getState(), QAudio::SuspendedState);
+    // Neither the reconnect status nor the engine closing reconnects a paused
+    // recording.
+    m_engine.send({{"action", "status"}, {"status", 40000004}});
+    m_engine.send({{"action", "close"}});
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+    // Nothing is captured while paused: what the microphone says meanwhile
+    // stays in the pipe until capture resumes.
+    const QByteArray duringPause = tone(300, 3000);
+    QCOMPARE(m_mic.write(duringPause), qint64(duringPause.size()));
+    QTest::qWait(400);
+    QCOMPARE(capturedBytes(), qint64(before.size()));
+    QCOMPARE(m_engine.frames(QStringLiteral("open")).size(), 1);
+
+    QVERIFY(m_client->resumeSpeechRecord());
+    QTRY_COMPARE(capturedBytes(), qint64(before.size() + duringPause.size()));
+    const QByteArray after = tone(400, 5000);
+    feed(after);
+    QVERIFY(m_client->stopSpeechRecord());
+    checkWav(wavPath, before + duringPause + after);
+    QStringList kinds;
+    for (const SpeechCb &cb : EngineHarness::events()) {
+        if (cb.backType.startsWith(QLatin1String("audio")) && cb.backType != QLatin1String("audiodata"))
+            kinds << cb.backType + QLatin1Char(':') + cb.content;
+    }
+    QCOMPARE(kinds, (QStringList{"audiostart:Recording to " + wavPath, "audiopause:Paused",
+                                 "audioremuse:Recording to " + wavPath, "audiostop:Stopped"}));
+}
+
+void TestAudioCapture::reconnectsWhileCapturing()
+{
+    QVERIFY(startAndConnect(m_dir.filePath(QStringLiteral("reconnect.wav"))));
+    const QByteArray first = tone(200);
+    feed(first);
+    m_engine.send({{"action", "status"}, {"status", 40000004}});
+    QTRY_COMPARE(EngineHarness::events(QStringLiteral("startsp")).size(), 2);
+    const QByteArray second = tone(200, 4000);
+    feed(second);
+    m_engine.send({{"action", "close"}});
+    QTRY_COMPARE(EngineHarness::events(QStringLiteral("startsp")).size(), 3);
+    const QByteArray third = tone(200, 2000);
+    feed(third);
+    QVERIFY(m_client->stopSpeechRecord());
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 3);
+
+    const QList<EngineFrame> opens = m_engine.frames(QStringLiteral("open"));
+    QCOMPARE(opens.size(), 3);
+    QCOMPARE(m_engine.audio(opens.at(0).conn), first);
+    QCOMPARE(m_engine.audio(opens.at(1).conn), second);
+    QCOMPARE(m_engine.audio(opens.at(2).conn), third);
+    // Each connection opens its own transcription; the stop names the last.
+    QSet<QString> ids;
+    QJsonObject lastStart;
+    for (const EngineFrame &f : m_engine.frames(QStringLiteral("text"))) {
+        const QJsonObject header = QJsonDocument::fromJson(f.text.toUtf8()).object().value("header").toObject();
+        if (header.value("name") == QLatin1String("StartTranscription")) {
+            ids << header.value("task_id").toString();
+            lastStart = header;
+        } else {
+            QCOMPARE(f.conn, opens.at(2).conn);
+            QCOMPARE(header.value("task_id"), lastStart.value("task_id"));
+            QCOMPARE(header.value("message_id"), lastStart.value("message_id"));
+        }
+    }
+    QCOMPARE(ids.size(), 3);
+}
+
+void TestAudioCapture::stopRightAfterStart_data()
+{
+    QTest::addColumn<QString>("wavPath");
+    QTest::newRow("given path") << QStringLiteral("short.wav");
+    QTest::newRow("default path in data") << QString();
+}
+
+void TestAudioCapture::stopRightAfterStart()
+{
+    QFETCH(QString, wavPath);
+    const QStringList before = QDir(m_dir.filePath("data")).entryList(QDir::Files);
+    m_client->setAudioFilePath(wavPath.isEmpty() ? QString() : m_dir.filePath(wavPath));
+    QVERIFY(m_client->startSpeechRecord());
+    QVERIFY(m_client->stopSpeechRecord());
+    // The stop found the connection still opening and left it; once open,
+    // the next stop ends it.
+    QTRY_COMPARE(EngineHarness::events(QStringLiteral("startsp")).size(), 1);
+    QVERIFY(m_client->stopSpeechRecord());
+    if (wavPath.isEmpty()) {
+        const QStringList after = QDir(m_dir.filePath("data")).entryList(QDir::Files);
+        QCOMPARE(after.size(), before.size() + 1);
+        for (const QString &name : after) {
+            if (!before.contains(name))
+                wavPath = QStringLiteral("data/") + name;
+        }
+        QVERIFY(QRegularExpression(QStringLiteral("^data/[0-9a-f]{32}\\.wav$")).match(wavPath).hasMatch());
+    }
+    checkWav(m_dir.filePath(wavPath), QByteArray());
+}
+
+void TestAudioCapture::startWithoutFileFailsAndRetries()
+{
+    m_client->setAudioFilePath(m_dir.filePath(QStringLiteral("missing/folder.wav")));
+    QVERIFY(!m_client->startSpeechRecord());
+    QCOMPARE(EngineHarness::events().size(), 1);
+    QCOMPARE(EngineHarness::events().first().backType, QStringLiteral("speech"));
+    QCOMPARE(EngineHarness::events().first().errorCode, 1001);
+    QCOMPARE(EngineHarness::events().first().content, QStringLiteral("无法录音"));
+    QCOMPARE(m_client->getState(), QAudio::IdleState);
+    QTest::qWait(200);
+    QVERIFY(m_engine.frames().isEmpty());
+
+    const QString wavPath = m_dir.filePath(QStringLiteral("retry.wav"));
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray pcm = tone(300);
+    feed(pcm);
+    QVERIFY(m_client->stopSpeechRecord());
+    checkWav(wavPath, pcm);
+}
+
+void TestAudioCapture::unwritableWavKeepsPcm()
+{
+    // A folder where the WAV file should go: the PCM file beside it opens,
+    // the WAV file cannot.
+    const QString wavPath = m_dir.filePath(QStringLiteral("blocked.wav"));
+    QVERIFY(QDir().mkpath(wavPath));
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray pcm = tone(300);
+    feed(pcm);
+    QVERIFY(!m_client->stopSpeechRecord());
+
+    QList<SpeechCb> errors;
+    for (const SpeechCb &cb : EngineHarness::events(QStringLiteral("speech"))) {
+        if (cb.errorCode != 0)
+            errors << cb;
+    }
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().errorCode, 1001);
+    QVERIFY(errors.first().content.contains(wavPath + QStringLiteral(".pcm")));
+    QCOMPARE(EngineHarness::events().last().backType, QStringLiteral("audiostop"));
+    QFile kept(wavPath + QStringLiteral(".pcm"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(kept.readAll() == pcm);
+    QVERIFY(QFileInfo(wavPath).isDir());
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+    QVERIFY(!m_engine.lastText(QStringLiteral("StopTranscription")).isEmpty());
+}
+
+QTEST_MAIN(TestAudioCapture)
+#include "tst_audio_capture.moc"

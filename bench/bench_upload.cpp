@@ -9,6 +9,7 @@
 #include "../tests/common/StandIn.cpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,10 +33,28 @@ double cpuSeconds()
     return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds used so far by this process's child, the stand-in server.
+double serverCpuSeconds()
+{
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        // After "pid (comm) ": state, ppid, ... utime and stime are fields 14 and 15.
+        const QStringList f = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
+        if (line.contains(QLatin1String("(varnexa-standin)")) && f.value(1).toLongLong() == getpid())
+            return (f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
 struct Timing
 {
     qint64 wallMs = -1;
     double cpu = 0;
+    double serverCpu = 0;
 };
 
 bool writeSource(const QString &path, qint64 size)
@@ -128,27 +148,31 @@ int main(int argc, char **argv)
     Timing plain, chunked;
     for (int round = 0; round < 2; ++round) {
         double cpu = cpuSeconds();
+        double serverCpu = serverCpuSeconds();
         const qint64 plainMs = plainPost(standIn.baseUrl() + QStringLiteral("uploadvoice"), source, &status);
         if (plain.wallMs < 0 || plainMs < plain.wallMs)
-            plain = {plainMs, cpuSeconds() - cpu};
+            plain = {plainMs, cpuSeconds() - cpu, serverCpuSeconds() - serverCpu};
         standIn.reset();
         cpu = cpuSeconds();
+        serverCpu = serverCpuSeconds();
         const qint64 uploadMs = workerUpload(source, &outcome);
         if (chunked.wallMs < 0 || uploadMs < chunked.wallMs)
-            chunked = {uploadMs, cpuSeconds() - cpu};
+            chunked = {uploadMs, cpuSeconds() - cpu, serverCpuSeconds() - serverCpu};
         standIn.reset();
     }
 
     out << QStringLiteral("file:          %1 MB\n").arg(megabytes);
-    out << QStringLiteral("plain POST:    %1 s (HTTP %2; client CPU %3 s)\n")
+    out << QStringLiteral("plain POST:    %1 s (HTTP %2; client CPU %3 s, server CPU %4 s)\n")
                .arg(plain.wallMs / 1000.0, 0, 'f', 2)
                .arg(status)
-               .arg(plain.cpu, 0, 'f', 2);
-    out << QStringLiteral("chunked:       %1 s (%2, %3 parts; client CPU %4 s)\n")
+               .arg(plain.cpu, 0, 'f', 2)
+               .arg(plain.serverCpu, 0, 'f', 2);
+    out << QStringLiteral("chunked:       %1 s (%2, %3 parts; client CPU %4 s, server CPU %5 s)\n")
                .arg(chunked.wallMs / 1000.0, 0, 'f', 2)
                .arg(outcome)
                .arg((megabytes * 1024 * 1024 + UploadVoiceThread::kPartSize - 1) / UploadVoiceThread::kPartSize)
-               .arg(chunked.cpu, 0, 'f', 2);
+               .arg(chunked.cpu, 0, 'f', 2)
+               .arg(chunked.serverCpu, 0, 'f', 2);
     out << QStringLiteral("ratio:         %1 (target <= 1.5)\n")
                .arg(double(chunked.wallMs) / plain.wallMs, 0, 'f', 2);
     return 0;

@@ -276,7 +276,7 @@ void TestUploadVoice::failedReplyEndsUpload_data()
         << 1;
     QTest::newRow("finish refused") << qint64(0)
                                     << QJsonObject{{"target", "uploadvoice"}, {"body", refused}, {"times", 1}} << 1;
-    QTest::newRow("finish no answer") << qint64(0)
+    QTest::newRow("finish server error") << qint64(0)
                                       << QJsonObject{{"target", "uploadvoice"}, {"mode", "httperror"},
                                                      {"status", 502}, {"times", 1}}
                                       << 1;

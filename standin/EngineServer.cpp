@@ -253,10 +253,15 @@ void EngineServer::sendResult(Session *session, const QString &name, const QJson
 
 // Makes every open connection misbehave at once: {"action": "status"
 // (with "status", default 40000004), "close" (with "code", default 1000),
-// "notjson", "badresult" or "text" (with "text")}.
+// "notjson", "badresult", "text" (with "text") or "token" (with "token",
+// the token later connections must carry)}.
 QByteArray EngineServer::misbehave(const QJsonObject &command)
 {
     const QString action = command.value("action").toString();
+    if (action == QLatin1String("token")) {
+        m_token = command.value("token").toString();
+        return "{}";
+    }
     int done = 0;
     for (Session *session : m_sessions.values()) {
         QWebSocket *socket = session->socket;

@@ -60,6 +60,7 @@ private slots:
     void stopRightAfterStart();
     void startWithoutFileFailsAndRetries();
     void unwritableWavKeepsPcm();
+    void refusedEngineIsNotRetried();
 
 private:
     void feed(const QByteArray &pcm);
@@ -327,6 +328,27 @@ void TestAudioCapture::unwritableWavKeepsPcm()
     QVERIFY(QFileInfo(wavPath).isDir());
     QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
     QVERIFY(!m_engine.lastText(QStringLiteral("StopTranscription")).isEmpty());
+}
+
+void TestAudioCapture::refusedEngineIsNotRetried()
+{
+    const QString wavPath = m_dir.filePath(QStringLiteral("refused.wav"));
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray first = tone(300);
+    feed(first);
+    // The engine goes away and refuses the client's token when it comes
+    // back: the refusal ends the attempts, capture goes on.
+    m_engine.send({{"action", "token"}, {"token", "changed"}});
+    m_engine.send({{"action", "close"}});
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("refused")).size(), 1);
+    const QByteArray second = tone(300, 3000);
+    feed(second);
+    QTest::qWait(300);
+    QCOMPARE(m_engine.frames(QStringLiteral("refused")).size(), 1);
+    QCOMPARE(m_engine.frames(QStringLiteral("open")).size(), 1);
+    m_engine.send({{"action", "token"}, {"token", "plomvek"}});
+    QVERIFY(m_client->stopSpeechRecord());
+    checkWav(wavPath, first + second);
 }
 
 QTEST_MAIN(TestAudioCapture)

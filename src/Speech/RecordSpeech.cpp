@@ -77,6 +77,7 @@ QString RecordSpeech::m_Token;
 bool RecordSpeech::m_IsLocal = true;
 QString RecordSpeech::m_MessageId;
 QString RecordSpeech::m_TaskId;
+bool RecordSpeech::m_WsEstablished = false;
 
 RecordSpeech::RecordSpeech()
 {
@@ -204,9 +205,10 @@ bool RecordSpeech::isConnected()
     return m_RecvWs->state() == QAbstractSocket::ConnectedState;
 }
 
-QUrl RecordSpeech::engineUrl()
+void RecordSpeech::openConnection()
 {
-    return QUrl(QStringLiteral("%1?token=%2").arg(m_WsUrl, getToken()), QUrl::TolerantMode);
+    m_WsEstablished = false;
+    m_RecvWs->open(QUrl(QStringLiteral("%1?token=%2").arg(m_WsUrl, getToken()), QUrl::TolerantMode));
 }
 
 // ---- Engine protocol --------------------------------------------------------
@@ -216,7 +218,7 @@ void RecordSpeech::createDataRecvWS()
     if (isConnected())
         return;
     try {
-        m_RecvWs->open(engineUrl());
+        openConnection();
     } catch (const std::exception &e) {
         qDebug() << "createDataRecvWS:" << e.what();
     }
@@ -232,7 +234,7 @@ void RecordSpeech::reConnect()
         m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
     if (isConnected())
         return;
-    m_RecvWs->open(engineUrl());
+    openConnection();
 }
 
 QJsonObject RecordSpeech::vocabulary() const
@@ -250,6 +252,7 @@ void RecordSpeech::onConnected()
 {
     if (!isConnected())
         return;
+    m_WsEstablished = true;
     m_MessageId = CommonUtils::makeNewId();
     m_TaskId = CommonUtils::makeNewId();
     const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
@@ -365,6 +368,12 @@ QString RecordSpeech::replaceContent(const QString &text) const
 
 void RecordSpeech::onReadChannelFinished()
 {
+    // Only the close of an established connection is the engine going away;
+    // a refused opening (wrong token or address) would otherwise be retried
+    // without end.
+    if (!m_WsEstablished)
+        return;
+    m_WsEstablished = false;
     reConnect();
 }
 

@@ -86,7 +86,7 @@ private:
     void handleTranscriberReply(const QJsonObject &reply, const QString &name);
     QJsonObject vocabulary() const;
     void sendStopMessage();
-    QUrl engineUrl();
+    void openConnection();
     static bool isConnected();
 
     QFile m_rawFile;
@@ -113,4 +113,6 @@ private:
     static bool m_IsLocal;
     static QString m_MessageId;
     static QString m_TaskId;
+    // The current connection got past its opening handshake.
+    static bool m_WsEstablished;
 };

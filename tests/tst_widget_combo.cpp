@@ -8,17 +8,50 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <memory>
+
 #include "Widget/ComboBoxEx.h"
 #include "Widget/MulSelectComboBox.h"
 #include "tst_widget_input.h"
 
 namespace {
 
-// Closing the popup depends on where the pointer is; wait until the server has it there.
-void placeCursor(const QPoint &global)
+// Closing the popup depends on where the pointer is. The display is shared
+// with other tests that hover their own windows, so the pointer is moved only
+// when it must be, and put back at once.
+class PointerAt
 {
-    QCursor::setPos(global);
-    QTRY_COMPARE(QCursor::pos(), global);
+public:
+    explicit PointerAt(const QPoint &global)
+        : m_saved(QCursor::pos())
+    {
+        move(global);
+    }
+    ~PointerAt() { QCursor::setPos(m_saved); }
+
+private:
+    static void move(const QPoint &global)
+    {
+        QCursor::setPos(global);
+        QTRY_COMPARE(QCursor::pos(), global);
+    }
+    QPoint m_saved;
+};
+
+// True when the pointer lies in the strip just below the box where closing is refused.
+bool inStrip(QComboBox *combo)
+{
+    const QPoint pos = combo->mapFromGlobal(QCursor::pos());
+    return pos.x() >= 0 && pos.x() <= combo->width() && pos.y() >= combo->height()
+           && pos.y() <= 2 * combo->height();
+}
+
+// Keeps the pointer out of that strip while it lives (usually it already is).
+std::unique_ptr<PointerAt> outsideStrip(QComboBox *combo)
+{
+    if (!inStrip(combo))
+        return nullptr;
+    return std::make_unique<PointerAt>(combo->mapToGlobal(QPoint(combo->width() / 2, 3 * combo->height())));
 }
 
 // A shown multiple-choice box holding A, B and C.
@@ -132,9 +165,10 @@ void TestWidgetCombo::multiSelectFollowsRowOrder()
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.last().at(0).toString(), QStringLiteral("张三,李四"));
     WidgetInput::saveShot(f.list()->window(), QStringLiteral("mulselect_popup"));
-    f.combo->hidePopup();
-    placeCursor(f.window.mapToGlobal(QPoint(280, 380)));
-    f.combo->hidePopup();
+    {
+        const auto away = outsideStrip(f.combo);
+        f.combo->hidePopup();
+    }
     QTRY_VERIFY(!f.list()->isVisible());
     WidgetInput::saveShot(&f.window, QStringLiteral("mulselect_closed"));
 }
@@ -177,7 +211,7 @@ void TestWidgetCombo::activatingRows()
 {
     Fixture f;
     f.box(1)->setChecked(true);
-    placeCursor(f.window.mapToGlobal(QPoint(280, 380)));
+    const auto away = outsideStrip(f.combo);
     f.openByClick();
     f.activateRow(0);
     QTRY_VERIFY(!f.list()->isVisible());
@@ -203,14 +237,14 @@ void TestWidgetCombo::activatingRows()
 void TestWidgetCombo::popupStaysOpenJustBelowBox()
 {
     Fixture f;
-    placeCursor(f.combo->mapToGlobal(QPoint(50, f.combo->height() + 10)));
-    f.openByClick();
-    f.activateRow(1);
-    QTest::qWait(50);
-    QVERIFY(f.list()->isVisible());
-    QVERIFY(f.box(1)->isChecked());
-
-    placeCursor(f.combo->mapToGlobal(QPoint(50, 3 * f.combo->height())));
+    {
+        const PointerAt strip(f.combo->mapToGlobal(QPoint(50, f.combo->height() + 10)));
+        f.openByClick();
+        f.activateRow(1);
+        QVERIFY(f.list()->isVisible());
+        QVERIFY(f.box(1)->isChecked());
+    }
+    const auto away = outsideStrip(f.combo);
     f.activateRow(2);
     QTRY_VERIFY(!f.list()->isVisible());
     QVERIFY(f.box(2)->isChecked());

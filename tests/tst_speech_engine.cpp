@@ -41,6 +41,7 @@ private slots:
     void replies();
     void stopMessage();
     void stopWhileNotConnected();
+    void captureCallsWithoutCapture();
 
 private:
     void makeClient();
@@ -285,6 +286,15 @@ void TestSpeechEngine::stopWhileNotConnected()
     QVERIFY(m_client->stopSpeechRecord());
     QTest::qWait(200);
     QVERIFY(m_engine.frames().isEmpty());
+    QVERIFY(EngineHarness::events().isEmpty());
+}
+
+void TestSpeechEngine::captureCallsWithoutCapture()
+{
+    QCOMPARE(m_client->getState(), QAudio::IdleState);
+    QVERIFY(!m_client->isRecording());
+    QVERIFY(!m_client->pauseSpeechRecord());
+    QVERIFY(!m_client->resumeSpeechRecord());
     QVERIFY(EngineHarness::events().isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command with a sound server (a null sink and a pipe source for exact
-# microphone input) and a system tray, on the display that xvfb-run made.
+# Runs a command with a sound server: a null sink, and a pipe source for exact
+# microphone input. (Each test gets a display of its own from ctest.)
 set -uo pipefail
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
@@ -17,12 +17,8 @@ for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
 pactl set-default-sink vsink >/dev/null 2>&1
 pactl set-default-source vsink.monitor >/dev/null 2>&1
 
-trayer --edge top --align right >/dev/null 2>&1 &
-tray=$!
-
 "$@"
 rc=$?
 
-kill "$tray" 2>/dev/null
 [ -f "$PULSE_RUNTIME_PATH/pid" ] && kill "$(cat "$PULSE_RUNTIME_PATH/pid")" 2>/dev/null
 exit $rc

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless
-# (Xvfb, PulseAudio with a null sink). Exits non-zero on any failure.
+# (each test on an Xvfb display of its own, PulseAudio with a null sink).
+# Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 BUILD_DIR=$build "$root/scripts/build.sh"
 export QTWEBENGINE_DISABLE_SANDBOX=1
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-  "$root/scripts/headless-session.sh" \
+"$root/scripts/headless-session.sh" \
   ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" "$@"

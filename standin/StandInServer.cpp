@@ -40,7 +40,9 @@ QJsonObject toJson(const StandInRequest &r)
                        {"path", r.path},
                        {"target", r.rawTarget},
                        {"headers", headers},
-                       {"body", QString::fromLatin1(r.body.toBase64())},
+                       // A multipart body is kept only as its decoded parts: uploads
+                       // are large and recording them twice would slow the server.
+                       {"body", r.partContentTypes.isEmpty() ? QString::fromLatin1(r.body.toBase64()) : QString()},
                        {"fields", fields},
                        {"fileNames", files}};
 }

@@ -79,7 +79,8 @@ int main(int argc, char *argv[])
     }
     out << "http-port=" << bound << "\n";
     if (parser.value(enginePort).toInt() >= 0) {
-        const int engineBound = EngineServer::install(server, parser.value(host), parser.value(enginePort).toInt(),
+        // The engine listens where the login replies send the client.
+        const int engineBound = EngineServer::install(server, parser.value(engineHost), parser.value(enginePort).toInt(),
                                                       parser.value(engineToken));
         // Several stand-ins may run at once (tests): only a port asked for
         // explicitly must be had; the default one is skipped when taken.

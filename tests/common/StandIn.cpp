@@ -39,6 +39,9 @@ StandIn::StandIn(const QStringList &extraArgs)
     QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data.path(),
                      QStringLiteral("--demo-user"), m_demoUser, QStringLiteral("--demo-password"),
                      m_demoPassword};
+    // Tests that want the engine ask for it (on a free port or an address of their own).
+    if (!extraArgs.contains(QStringLiteral("--engine-port")))
+        args << QStringLiteral("--engine-port") << QStringLiteral("-1");
     args << extraArgs;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(STANDIN_PATH), args);

@@ -167,4 +167,4 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_stylesheet_windows.moc"
+#include "tst_web_stylesheet_windows.moc"

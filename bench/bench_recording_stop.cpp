@@ -3,6 +3,7 @@
 // the resident memory while it runs. Prints figures; asserts nothing.
 // Run under scripts/headless-session.sh so that capture can start.
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "public/WavHeader.h"
 
 #include <QAudioFormat>
@@ -78,12 +79,8 @@ int main(int argc, char *argv[])
     }
 
     // The conversion alone, as the stop runs it.
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
     clock.start();
-    WavHeader::writeFromPcm(source, dir.filePath(QStringLiteral("alone.wav")), format);
+    WavHeader::writeFromPcm(source, dir.filePath(QStringLiteral("alone.wav")), SpeechAudioFormat::pcm());
     const qint64 aloneMs = clock.elapsed();
     QFile::remove(dir.filePath(QStringLiteral("alone.wav")));
 

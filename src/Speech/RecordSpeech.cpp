@@ -1,5 +1,6 @@
 #include "Speech/RecordSpeech.h"
 
+#include "Speech/SpeechAudioFormat.h"
 #include "CommonUtils.h"
 #include "public/WavHeader.h"
 
@@ -123,12 +124,7 @@ RecordSpeech::~RecordSpeech()
 void RecordSpeech::Init()
 {
     try {
-        m_AudioFormat.setSampleRate(16000);
-        m_AudioFormat.setChannelCount(1);
-        m_AudioFormat.setSampleSize(16);
-        m_AudioFormat.setCodec(QStringLiteral("audio/pcm"));
-        m_AudioFormat.setSampleType(QAudioFormat::SignedInt);
-        m_AudioFormat.setByteOrder(QAudioFormat::LittleEndian);
+        m_AudioFormat = SpeechAudioFormat::pcm();
         m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
         m_InitSuccess = true;
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "StreamPlayer.h"
 
+#include "Speech/SpeechAudioFormat.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
 #include <QTimer>
@@ -11,8 +13,7 @@
 
 namespace {
 
-constexpr int kSampleRate = 16000;
-constexpr int kWaveMaxPoints = kSampleRate;
+constexpr int kWaveMaxPoints = SpeechAudioFormat::SampleRate;
 constexpr int kTickMs = 10;
 // The buffer grows in steps of an eighth of its size (at least 4 MB), so a
 // long meeting never holds much more memory than its audio.
@@ -23,12 +24,7 @@ constexpr qint64 kMinGrowth = 4 * 1024 * 1024;
 StreamPlayer::StreamPlayer(QObject *parent)
     : QObject(parent)
 {
-    m_Format.setSampleRate(kSampleRate);
-    m_Format.setChannelCount(1);
-    m_Format.setSampleSize(16);
-    m_Format.setCodec(QStringLiteral("audio/pcm"));
-    m_Format.setSampleType(QAudioFormat::SignedInt);
-    m_Format.setByteOrder(QAudioFormat::LittleEndian);
+    m_Format = SpeechAudioFormat::pcm();
 
     m_RtOutPlayer = new QAudioOutput(QAudioDeviceInfo::defaultOutputDevice(), m_Format, this);
     connect(m_RtOutPlayer, &QAudioOutput::stateChanged, this, &StreamPlayer::slot_StateChanged);

@@ -1,5 +1,7 @@
 #include "StreamPlayerThread.h"
 
+#include "Speech/SpeechAudioFormat.h"
+
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QAudioOutput>
@@ -7,20 +9,8 @@
 
 namespace {
 
-constexpr int kBytesPerSecond = 32000;
+constexpr int kBytesPerSecond = SpeechAudioFormat::BytesPerSecond;
 constexpr int kBytesPerMs = kBytesPerSecond / 1000;
-
-QAudioFormat monitorFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleSize(16);
-    format.setCodec(QStringLiteral("audio/pcm"));
-    format.setSampleType(QAudioFormat::SignedInt);
-    format.setByteOrder(QAudioFormat::LittleEndian);
-    return format;
-}
 
 } // namespace
 
@@ -28,7 +18,7 @@ StreamPlayerThread::StreamPlayerThread(QObject *parent)
     : QThread(parent)
     , m_audioBuffer(&m_pByte)
 {
-    out = new QAudioOutput(QAudioDeviceInfo::defaultOutputDevice(), monitorFormat(), this);
+    out = new QAudioOutput(QAudioDeviceInfo::defaultOutputDevice(), SpeechAudioFormat::pcm(), this);
     connect(out, &QAudioOutput::stateChanged, this, &StreamPlayerThread::slot_StateChanged);
     io = out->start();
 }

@@ -1,6 +1,7 @@
 // Live capture through the real sound server: exact microphone bytes come in
 // through a pipe source, go to the stand-in engine and into the recording.
 #include "Speech/RecordSpeech.h"
+#include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 #include "tst_speech_support.h"
 
@@ -70,18 +71,15 @@ private:
 
     TestWorkDir m_dir;
     EngineHarness m_engine;
-    QFile m_mic;
+    MicrophonePipe m_mic;
     RecordSpeech *m_client = nullptr;
 };
 
 void TestAudioCapture::initTestCase()
 {
-    const QString fifo = qEnvironmentVariable("MIC_FIFO");
-    if (fifo.isEmpty())
-        QSKIP("needs the sound server of scripts/headless-session.sh");
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "fifosrc"}), 0);
-    m_mic.setFileName(fifo);
-    QVERIFY(m_mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QString missing = m_mic.open();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     QVERIFY(m_engine.isReady());
     QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
 }

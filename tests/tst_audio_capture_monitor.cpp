@@ -3,6 +3,7 @@
 #include "CMainWnd.h"
 #include "Speech/RecordSpeech.h"
 #include "Speech/StreamPlayer.h"
+#include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 
 #include <QProcess>
@@ -19,17 +20,14 @@ private slots:
 
 private:
     TestWorkDir m_dir;
-    QFile m_mic;
+    MicrophonePipe m_mic;
 };
 
 void TestAudioCaptureMonitor::initTestCase()
 {
-    const QString fifo = qEnvironmentVariable("MIC_FIFO");
-    if (fifo.isEmpty())
-        QSKIP("needs the sound server of scripts/headless-session.sh");
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "fifosrc"}), 0);
-    m_mic.setFileName(fifo);
-    QVERIFY(m_mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QString missing = m_mic.open();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     CMainWnd::m_StreamPlayer = new StreamPlayer;
 }
 

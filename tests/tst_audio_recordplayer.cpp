@@ -1,4 +1,5 @@
 #include "Speech/RecordPlayer.h"
+#include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 #include "public/WavHeader.h"
 
@@ -45,26 +46,22 @@ private slots:
 private:
     void feed(const QByteArray &pcm);
 
-    QFile m_mic;
+    MicrophonePipe m_mic;
     std::unique_ptr<TestWorkDir> m_work;
     QString m_recorded;
 };
 
 void TestAudioRecordPlayer::initTestCase()
 {
-    const QString fifo = qEnvironmentVariable("MIC_FIFO");
-    if (fifo.isEmpty())
-        QSKIP("needs the sound server of scripts/headless-session.sh");
-    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "fifosrc"}), 0);
-    m_mic.setFileName(fifo);
-    QVERIFY(m_mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QString missing = m_mic.open();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
     m_work = std::make_unique<TestWorkDir>();
 }
 
 void TestAudioRecordPlayer::cleanupTestCase()
 {
     m_work.reset();
-    QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "vsink.monitor"});
 }
 
 void TestAudioRecordPlayer::feed(const QByteArray &pcm)

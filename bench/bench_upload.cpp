@@ -3,10 +3,7 @@
 // Usage: bench_upload [megabytes]
 #include "UploadVoiceThread.h"
 
-#include "../tests/common/StandIn.h"
-// The stand-in launcher is shared with the tests; the benchmarks link only
-// the program's library, so its source comes in here.
-#include "../tests/common/StandIn.cpp"
+#include "StandIn.h"
 
 #include <QCoreApplication>
 #include <QDir>

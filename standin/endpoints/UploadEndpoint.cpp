@@ -100,24 +100,13 @@ StandInReply download(const StandInServer &server, const StandInRequest &r)
         reply.status = 404;
         return reply;
     }
-    const qint64 size = file.size();
-    qint64 from = 0;
-    const auto m = QRegularExpression(QStringLiteral("^bytes=(\\d+)-$")).match(r.header(QStringLiteral("Range")));
+    // Given a partial-content status and the whole file, the server library
+    // cuts the range and adds Content-Range itself (or answers 416).
     StandInReply reply;
     reply.contentType = "audio/wav";
-    if (m.hasMatch()) {
-        from = m.captured(1).toLongLong();
-        if (from > size) {
-            reply.status = 416;
-            reply.headers.append({"Content-Range", QStringLiteral("bytes */%1").arg(size).toLatin1()});
-            return reply;
-        }
-        reply.status = 206;
-        reply.headers.append(
-            {"Content-Range", QStringLiteral("bytes %1-%2/%3").arg(from).arg(size - 1).arg(size).toLatin1()});
-    }
-    file.seek(from);
     reply.body = file.readAll();
+    if (!r.header(QStringLiteral("Range")).isEmpty())
+        reply.status = 206;
     return reply;
 }
 

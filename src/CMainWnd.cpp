@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTimer>
 
+UploadVoiceThread CMainWnd::m_UploadVoice;
 bool CMainWnd::m_Closing = false;
 CMainWnd *CMainWnd::m_Instance = nullptr;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UploadVoiceThread.h"
 #include "framelesscore/FramelessMainWindow.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ public:
     // monitor and the live page. Called on the GUI thread.
     static void OnCallResult(SpeechCb *cb);
     static StreamPlayer *m_StreamPlayer;
+    // The one upload worker of the program, made at program start and shared
+    // by every page that sends audio to the server.
+    static UploadVoiceThread m_UploadVoice;
 
     QString loginUserName() const { return m_LoginUserName; }
     int loginUserId() const { return m_LoginUserId; }

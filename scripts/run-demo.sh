@@ -18,7 +18,10 @@ mkdir -p "$work"
 cd "$work"
 port=${STANDIN_PORT:-18080}
 umask 077
-[ -s demo-password.txt ] || tr -dc 'A-Za-z0-9' </dev/urandom | head -c 12 >demo-password.txt
+if [ ! -s demo-password.txt ]; then
+  pw=$(head -c 512 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9')
+  printf '%s' "${pw:0:12}" >demo-password.txt
+fi
 password=$(cat demo-password.txt)
 printf '[config]\nservice_url=http://127.0.0.1:%s/\n' "$port" >appconfig.ini
 

@@ -1,12 +1,16 @@
 // With a secret service on the session bus the password value lives there,
 // never in the settings file, and log-out removes it.
+#include "CommonUtils.h"
 #include "LoginStore.h"
 #include "SecretStore.h"
+#include "StandIn.h"
 #include "TestWorkDir.h"
+#include "UserLoginThread.h"
 
 #include <QFile>
 #include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestKeyringLogin : public QObject
@@ -15,6 +19,7 @@ class TestKeyringLogin : public QObject
 
 private slots:
     void passwordGoesToTheSecretStore();
+    void loginThreadStoresThroughTheSecretStore();
 };
 
 void TestKeyringLogin::passwordGoesToTheSecretStore()
@@ -36,6 +41,27 @@ void TestKeyringLogin::passwordGoesToTheSecretStore()
     QVERIFY(LoginStore::clearCredentials());
     QVERIFY(LoginStore::storedUserPass().isEmpty());
     QVERIFY(SecretStore::read(QStringLiteral("userpass:") + LoginStore::configPath()).isEmpty());
+}
+
+void TestKeyringLogin::loginThreadStoresThroughTheSecretStore()
+{
+    // The interactive login stores from its own thread.
+    StandIn standIn;
+    QVERIFY(standIn.isReady());
+    TestWorkDir dir(standIn.baseUrl());
+    UserLoginThread thread;
+    QSignalSpy result(&thread, &UserLoginThread::signal_callback_userlogin);
+    thread.setUserName(standIn.demoUser());
+    thread.setPassWord(standIn.demoPassword());
+    thread.start();
+    QVERIFY(result.wait(15000));
+    thread.wait();
+    QCOMPARE(result.first().first().toInt(), 1);
+    QFile file(LoginStore::configPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("userpass"));
+    QCOMPARE(LoginStore::storedUserPass(), CommonUtils::getMd5(standIn.demoPassword()));
+    QVERIFY(LoginStore::clearCredentials());
 }
 
 QTEST_GUILESS_MAIN(TestKeyringLogin)

@@ -9,9 +9,9 @@ packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
   libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
   libcpp-httplib-dev qtkeychain-qt5-dev
-  # run and test headless: display, tray, sound, fonts, keyring, screenshots
-  xvfb xauth x11-utils trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
-  fonts-wqy-microhei dbus dbus-x11 gnome-keyring espeak-ng sox imagemagick
+  # run and test headless: display, tray, sound, a CJK font, keyring
+  xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
+  fonts-wqy-microhei dbus gnome-keyring
 )
 
 missing=()

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kFastTimeoutMs = 10000;
+// A server that never answers must not hold the window for good.
+int g_pageTimeoutMs = 30000;
 
 QHttpPart textPart(const QByteArray &disposition, const QByteArray &body, bool withContentType)
 {
@@ -61,7 +63,12 @@ QByteArray TolvBase::takeUrlEncodedBody()
 
 QByteArray TolvBase::postData(const QString &url)
 {
-    return postUrlEncoded(url, 0);
+    return postUrlEncoded(url, g_pageTimeoutMs);
+}
+
+void TolvBase::setPageTimeout(int timeoutMs)
+{
+    g_pageTimeoutMs = timeoutMs;
 }
 
 QByteArray TolvBase::postFastData(const QString &url)

@@ -23,7 +23,10 @@ public:
     void initParam();
     void addQueryParam(const QString &name, const QString &value);
 
+    // Given up after the page timeout (30 s), reported as an empty reply.
     QByteArray postData(const QString &url);
+    // Tests shorten the page timeout instead of waiting it out.
+    static void setPageTimeout(int timeoutMs);
     // As postData, given up after 10 s.
     QByteArray postFastData(const QString &url);
     QByteArray postFormData(QString url);

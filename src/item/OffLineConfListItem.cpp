@@ -1,0 +1,12 @@
+#include "item/OffLineConfListItem.h"
+
+OffLineConfInfo *OffLineConfInfo::fromJson(const QJsonObject &object)
+{
+    return readUploadTaskRecord<OffLineConfInfo>(object);
+}
+
+OffLineConfListItem::OffLineConfListItem(QWidget *parent)
+    : QWidget(parent)
+    , UploadTaskCard(this)
+{
+}

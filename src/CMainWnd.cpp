@@ -1,68 +1,152 @@
+// The main window's construction, its shared state and the helpers every
+// page uses.
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
+#include "ListPage.h"
 #include "LoginStore.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "UiHelper.h"
+#include "item/OffLineConfListItem.h"
+#include "item/RealTimeConfListItem.h"
+#include "item/VoiceFastListItem.h"
 #include "ui_CMainWnd.h"
 
+#include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
-UploadVoiceThread CMainWnd::m_UploadVoice;
-bool CMainWnd::m_Closing = false;
-CMainWnd *CMainWnd::m_Instance = nullptr;
+CMainWnd *CMainWnd::m_MainWnd = nullptr;
+MainTabMenu CMainWnd::m_MainTabMenu = MainRealTimeConf;
+bool CMainWnd::m_CurrentSave = false;
+StreamPlayer *CMainWnd::m_StreamPlayer = nullptr;
+TolvBase *CMainWnd::m_TolvBase = nullptr;
+QString CMainWnd::m_ServiceUrl;
+QList<RealTimeConfInfo *> CMainWnd::m_RealTimeConfListDatas;
+QList<int> CMainWnd::m_RealTimeConfCheckeds;
+QList<OffLineConfInfo *> CMainWnd::m_OffLineConfListDatas;
+QList<int> CMainWnd::m_OffLineConfCheckeds;
+QList<VoiceFastInfo *> CMainWnd::m_VoiceFastListDatas;
+QList<int> CMainWnd::m_VoiceFastCheckeds;
+int CMainWnd::m_VoiceFastTaskId = 0;
+int CMainWnd::m_OffLineConfTaskId = 0;
 
 CMainWnd::CMainWnd(QWidget *parent)
     : FramelessMainWindow(parent), ui(new Ui::CMainWnd)
 {
     ui->setupUi(this);
-    m_Instance = this;
+    setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
-    // The identity comes from the login stored just before this window is made.
-    QSettings settings(LoginStore::configPath(), QSettings::IniFormat);
-    m_LoginUserName = LoginStore::storedUserName();
-    m_LoginUserId = settings.value(QStringLiteral("userlogin/userid")).toInt();
-    m_LoginAsrEngineIp = settings.value(QStringLiteral("userlogin/asrengineip")).toString();
+    m_CurrentPath = CommonUtils::getCurrentPath();
+    m_CurDataPath = QStringLiteral("%1/%2/").arg(m_CurrentPath, QStringLiteral("data"));
+    CommonUtils::isDirExist(m_CurDataPath);
+    readStoredLogin();
     m_ServiceUrl = CommonUtils::getAppConfigSerUrl();
-    CommonUtils::isDirExist(CommonUtils::getCurrentPath() + QStringLiteral("/data"));
-    m_TolvBase = new TolvBase;
-    m_TolvBase->setParent(this);
 
-    UiHelper::FormInCenter(this, 1.0f);
+    m_MainWnd = this;
+    m_CurrentSave = true;
+    m_MainTabMenu = MainRealTimeConf;
+    // One request object serves every window of the process.
+    if (!m_TolvBase)
+        m_TolvBase = new TolvBase;
+
+    ui->lab_Title->hide();
+    setWindowTitle(ui->lab_Title->text());
     setTitleBar(ui->titleMoveBar);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int dpi = int((screen->logicalDotsPerInch() + screen->logicalDotsPerInchX()) / 2);
+    UiHelper::FormInCenter(this, float(dpi) / 96.0f);
+
+    m_PageLoadTimer = new QTimer(this);
+    m_PageLoadTimer->setInterval(200);
+    connect(m_PageLoadTimer, &QTimer::timeout, this, [this] {
+        showLoading(false, QString(), 0);
+        m_PageLoadTimer->stop();
+    });
+
+    for (QWidget *button : {static_cast<QWidget *>(ui->btnMenu_More), static_cast<QWidget *>(ui->btnMenu_Close),
+                            static_cast<QWidget *>(ui->btnMenu_Max), static_cast<QWidget *>(ui->btnMenu_Min)})
+        button->setCursor(Qt::PointingHandCursor);
+
+    initTray();
     initSpeech();
+    initLoadingLayer();
+    connect(&m_UploadVoice, &UploadVoiceThread::sign_sendMessage, this, &CMainWnd::slot_sendMessage);
+    connect(&m_UploadVoice, &UploadVoiceThread::sign_sendProgress, this, &CMainWnd::slot_sendProgress);
+    connect(&m_UploadVoice, &UploadVoiceThread::sign_sendCompelete, this, &CMainWnd::slot_sendCompelete);
+    initListPages();
+    initView();
+    initData();
+    openFirstPage();
 }
 
 CMainWnd::~CMainWnd()
 {
-    m_Closing = true;
-    if (m_Instance == this)
-        m_Instance = nullptr;
+    if (m_MainWnd == this)
+        m_MainWnd = nullptr;
+    // The lists' records belong to this window's cards; none outlive it.
+    m_RealTimeConfPage.reset();
+    m_OffLineConfPage.reset();
+    m_VoiceFastPage.reset();
     delete ui;
 }
 
-bool CMainWnd::eventFilter(QObject *watched, QEvent *event)
+void CMainWnd::readStoredLogin()
 {
-    // The window moves itself; the frameless base's own handling stays off.
-    return QObject::eventFilter(watched, event);
+    m_Setting = new QSettings(QStringLiteral("%1/%2").arg(m_CurrentPath, QStringLiteral("data/config.ini")),
+                              QSettings::IniFormat, this);
+    m_Setting->beginGroup(QStringLiteral("userlogin"));
+    const QString storedName = m_Setting->value(QStringLiteral("username")).toString();
+    if (!storedName.isEmpty())
+        m_LoginUserName = QString::fromUtf8(QByteArray::fromBase64(storedName.toLatin1()));
+    m_LoginUserId = m_Setting->value(QStringLiteral("userid")).toInt();
+    m_LoginAsrEngineIp = m_Setting->value(QStringLiteral("asrengineip")).toString();
+    m_Setting->endGroup();
+    qWarning().noquote() << "m_LoginUserName:" << m_LoginUserName;
 }
 
-void CMainWnd::slot_handleMessage(const QString &msg)
+void CMainWnd::initData()
 {
-    if (msg != QLatin1String("raise_window_noop"))
-        return;
-    if (isHidden())
-        show();
-    else
-        activateWindow();
+    qDeleteAll(m_RealTimeConfListDatas);
+    m_RealTimeConfListDatas.clear();
+    m_RealTimeConfCheckeds.clear();
+    qDeleteAll(m_OffLineConfListDatas);
+    m_OffLineConfListDatas.clear();
+    m_OffLineConfCheckeds.clear();
+    qDeleteAll(m_VoiceFastListDatas);
+    m_VoiceFastListDatas.clear();
+    m_VoiceFastCheckeds.clear();
+    m_VoiceFastTaskId = 0;
+    m_OffLineConfTaskId = 0;
+    ui->labSoftVersion->setText(tr("TOLV_VERSION") + QStringLiteral("V1.2.5"));
+    ui->btnStopRecordRealtimeConf->setEnabled(false);
+    ui->btnRealTimeConfStartPlay->setEnabled(false);
 }
 
-void CMainWnd::slot_more_safeexit()
+QByteArray CMainWnd::postToServer(const QString &endpoint, const FormFields &fields)
 {
-    if (!LoginStore::clearCredentials()) {
-        UiHelper::ShowMessageBoxError(tr("UNABLE_TO_EXIT"));
-        return;
-    }
-    QTimer::singleShot(200, this, &QWidget::close);
+    m_TolvBase->initParam();
+    for (const auto &field : fields)
+        m_TolvBase->addQueryParam(field.first, field.second);
+    return m_TolvBase->postData(m_ServiceUrl + endpoint);
+}
+
+QString CMainWnd::lastFolder(const QString &key) const
+{
+    const QString stored = m_Setting->value(key).toString();
+    if (stored.isEmpty())
+        return m_CurDataPath;
+    if (stored.endsWith(QLatin1Char('/')))
+        return stored;
+    return stored.left(stored.lastIndexOf(QLatin1Char('/'))) + QLatin1Char('/');
+}
+
+void CMainWnd::rememberFolder(const QString &key, const QString &filePath)
+{
+    m_Setting->setValue(key, filePath.left(filePath.lastIndexOf(QLatin1Char('/'))) + QLatin1Char('/'));
+    m_Setting->sync();
+    // The same file holds the stored login: keep it owner-only.
+    LoginStore::restrictToOwner();
 }

@@ -3,22 +3,63 @@
 #include "UploadVoiceThread.h"
 #include "framelesscore/FramelessMainWindow.h"
 
+#include <QList>
+#include <QPair>
+#include <QMediaPlayer>
+#include <QPoint>
 #include <QString>
+#include <QSystemTrayIcon>
 
+#include <memory>
+
+class ListPageBase;
+template <class Record, class Card> class ListPage;
+class Loading;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QSettings;
+class QTimer;
+class QVBoxLayout;
 class RecordSpeech;
+class RingsProgressbar;
 class StreamPlayer;
 class TolvBase;
 struct SpeechCb;
+
+class RealTimeConfInfo;
+class RealTimeConfListItem;
+class OffLineConfInfo;
+class OffLineConfListItem;
+class VoiceFastInfo;
+class VoiceFastListItem;
 
 namespace Ui {
 class CMainWnd;
 }
 
-// The main window. Its page logic is spread over one source file per page
-// (CMainWnd*.cpp); this file pair holds the shell they share.
+// The work pages, in the order of the form's page container.
+enum MainTabMenu {
+    MainRealTimeConf = 0,
+    MainOffLineConf = 1,
+    MainVoiceFast = 2,
+    MainVoiceClip = 3,
+    MainReplaceWord = 4,
+    MainCommonWord = 5,
+    MainTxtTrain = 6,
+    MainConfPlan = 7,
+    MainUserManage = 8,
+    MainCanHuiRen = 9,
+};
+
+// The main window. Its code is spread over one source file per page or
+// concern (CMainWnd*.cpp); this header is what they share.
 class CMainWnd : public FramelessMainWindow
 {
     Q_OBJECT
+    friend class ListPageBase;
+
 public:
     explicit CMainWnd(QWidget *parent = nullptr);
     ~CMainWnd() override;
@@ -27,36 +68,245 @@ public:
     // monitor and the live page. Called on the GUI thread.
     static void OnCallResult(SpeechCb *cb);
     static StreamPlayer *m_StreamPlayer;
-    // The one upload worker of the program, made at program start and shared
-    // by every page that sends audio to the server.
-    static UploadVoiceThread m_UploadVoice;
+    // The request object of every page request, made by the window.
+    static TolvBase *m_TolvBase;
+    static QString m_ServiceUrl;
+
+    // The records of the cards on display and the ids ticked on each page.
+    static QList<RealTimeConfInfo *> m_RealTimeConfListDatas;
+    static QList<int> m_RealTimeConfCheckeds;
+    static QList<OffLineConfInfo *> m_OffLineConfListDatas;
+    static QList<int> m_OffLineConfCheckeds;
+    static QList<VoiceFastInfo *> m_VoiceFastListDatas;
+    static QList<int> m_VoiceFastCheckeds;
+    static int m_VoiceFastTaskId;
+    static int m_OffLineConfTaskId;
+
+    // True while the current work page may be left; a page that holds open
+    // work (a live meeting, an editor, a loaded clip) sets it false.
+    static bool m_CurrentSave;
+
+    // One form post to a server endpoint ("%1<word>" of the base address),
+    // fields in order; the reply body, empty on any failure.
+    using FormFields = QList<QPair<QString, QString>>;
+    static QByteArray postToServer(const QString &endpoint, const FormFields &fields);
+
+    // The one upload worker of the program, shared by every page that sends
+    // audio to the server. The window owns it so that quitting can stop it.
+    UploadVoiceThread &uploadVoice() { return m_UploadVoice; }
 
     QString loginUserName() const { return m_LoginUserName; }
     int loginUserId() const { return m_LoginUserId; }
     QString loginAsrEngineIp() const { return m_LoginAsrEngineIp; }
     QString serviceUrl() const { return m_ServiceUrl; }
     RecordSpeech *recordSpeech() const { return m_RecordSpeech; }
+    // The work page on display (a MainTabMenu value).
+    int currentTab() const;
+    QSystemTrayIcon *trayIcon() const { return m_SysTrayIcon; }
+    QTimer *taskStateTimer() const { return m_TaskStateScannTimer; }
+
+    void showLoading(bool isShow, QString msg, int type);
+    QWidget *loadingLayer() const { return m_pLoadingLayer; }
+    QLabel *loadingLabel() const { return m_LoadMsgLabel; }
+    RingsProgressbar *loadingRing() const { return m_RingsProgressbar; }
+
+    void initData();
+    void tabContainer_currentChanged(int index);
+    QString getCurrentRemind(int tabIndex);
+
+    // Record lists.
+    void GetRealTimeConfPageList();
+    void GetOffLineConfPageList();
+    void GetVoiceFastPageList();
+
+    // Forms.
+    void initSpeechModel();
+    void initOffLineConfModel();
+    void initVoiceFastModel();
+    void initCanHuiRenComboBox();
+
+    // Task polling.
+    void WaitOffLineConfTaskResult(int taskId);
+    void WaitVoiceFastTaskResult(int taskId);
 
 public slots:
     void slot_handleMessage(const QString &msg);
     void slot_more_safeexit();
+    void slot_more_aboutus();
+    void slot_modify_myinfo();
+
+    void slot_sendMessage(QString msg, int msgType, int taskid);
+    void slot_sendProgress(int progress);
+    void slot_sendCompelete(QString newId, QString taskName, QString modelName, QString modelNewId,
+                            QString speaker, QString canHuiRen, QString address, QString taskDate,
+                            QString fileName, QString path);
+
+    void slot_RealTimeConf_refresh();
+    void slot_OffLineConf_refresh(int taskId);
+    void slot_VoiceFast_refresh(int taskId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    // Frame, tray and menus.
+    void on_btnMenu_Min_clicked();
+    void on_btnMenu_Max_clicked();
+    void on_btnMenu_Close_clicked();
+    void on_btnWebSite_clicked();
+    void on_activatedSysTrayIcon(QSystemTrayIcon::ActivationReason reason);
+    void action_display_triggered();
+    void action_hidden_triggered();
+    void action_exit_triggered();
+    void on_btnModifyMyInfoSave_clicked();
+
+    // Navigation.
+    void on_btnTabRealTimeConf_clicked();
+    void on_btnRealTimeConf_clicked();
+    void on_btnTabOffLineConf_clicked();
+    void on_btnOffLineConf_clicked();
+    void on_btnTabVoiceFast_clicked();
+    void on_btnVoiceFast_clicked();
+    void on_btnTabVoiceClip_clicked();
+    void on_btnGoBackHome_clicked();
+
+    // Real-time meetings: list and meeting form.
+    void on_btnRealTimeConfSearch_clicked();
+    void on_btnRealTimeConfPagePrev_clicked();
+    void on_btnRealTimeConfPageNext_clicked();
+    void on_btnRealTimeConfPageRefresh_clicked();
+    void on_btnRealTimeConfAllDelete_clicked();
+    void on_chkRealTimeConfCheckAll_stateChanged(int state);
+    void on_deleteRealTimeConfItem(RealTimeConfListItem *item, RealTimeConfInfo *info);
+    void on_checkBoxRealTimeConfItem(RealTimeConfListItem *item, RealTimeConfInfo *info, int state);
+    void on_modifyRealTimeConfItem(RealTimeConfListItem *item, RealTimeConfInfo *info);
+    void on_btnRealTimeConfCreate_clicked();
+    void on_btnCreateRealTimeConfSave_clicked();
+    void on_btnCreateRealTimeConfCancel_clicked();
+
+    // Offline meetings: list, upload form, task state.
+    void on_btnOffLineConfSearch_clicked();
+    void on_btnOffLineConfPagePrev_clicked();
+    void on_btnOffLineConfPageNext_clicked();
+    void on_btnOffLineConfPageRefresh_clicked();
+    void on_btnOffLineConfAllDelete_clicked();
+    void on_chkOffLineConfCheckAll_stateChanged(int state);
+    void on_deleteOffLineConfItem(OffLineConfListItem *item, OffLineConfInfo *info);
+    void on_checkBoxOffLineConfItem(OffLineConfListItem *item, OffLineConfInfo *info, int state);
+    void on_stateOffLineConfItem(OffLineConfListItem *item, OffLineConfInfo *info);
+    void on_btnOffLineConfUploadVoice_clicked();
+    void on_btnOffLineConfSelectFile_clicked();
+    void on_btnCreateOffLineConfSave_clicked();
+    void on_btnCreateOffLineConfCancel_clicked();
+
+    // Fast transcription: list, upload form, task state.
+    void on_btnVoiceFastSearch_clicked();
+    void on_btnVoiceFastPagePrev_clicked();
+    void on_btnVoiceFastPageNext_clicked();
+    void on_btnVoiceFastPageRefresh_clicked();
+    void on_btnVoiceFastAllDelete_clicked();
+    void on_chkVoiceFastCheckAll_stateChanged(int state);
+    void on_deleteVoiceFastItem(VoiceFastListItem *item, VoiceFastInfo *info);
+    void on_checkBoxVoiceFastItem(VoiceFastListItem *item, VoiceFastInfo *info, int state);
+    void on_stateVoiceFastItem(VoiceFastListItem *item, VoiceFastInfo *info);
+    void on_btnVoiceFastUploadVoice_clicked();
+    void on_btnVoiceFastSelectFile_clicked();
+    void on_btnCreateVoiceFastSave_clicked();
+    void on_btnCreateVoiceFastCancel_clicked();
 
 private:
+    // Construction steps.
+    void readStoredLogin();
+    void initTray();
+    void initLoadingLayer();
+    void initListPages();
     void initSpeech();
+    void initView();
+    void initMoreMenu();
+    void initWavePlots();
+
+    // A last-folder setting: the folder a file dialog starts in, and the
+    // folder of the file chosen, remembered with a trailing "/".
+    QString lastFolder(const QString &key) const;
+    void rememberFolder(const QString &key, const QString &filePath);
+
+    // Navigation helpers.
+    void openFirstPage();
+    void enterPage(int index, bool fromHomePage);
+    void enableTabButtonsExcept(int index);
+    ListPageBase *listPage(int index) const;
+
+    // Frame helpers.
+    void setTrayShown(bool shown);
+    void exitApplication();
+
+    // Form helpers: -- forms --
+
+    // Polling helpers: -- polling --
+
+    // Upload registration helpers: -- upload --
+
+    // Live page hooks (the live page itself is not built yet).
     void ShowSpeechMsg(const SpeechCb &cb);
     void resetLiveRecording();
 
     Ui::CMainWnd *ui;
-    QString m_LoginUserName;
+    bool m_bDrag = false;
+    QPoint mouseStartPoint;
+    QPoint windowTopLeftPoint;
+    QSystemTrayIcon *m_SysTrayIcon = nullptr;
+    QAction *m_ActionDisplay = nullptr;
+    QAction *m_ActionHidden = nullptr;
+    QAction *m_ActionExit = nullptr;
+    QMenu *m_SysTrayMenu = nullptr;
+    QMenu *m_MoreMenu = nullptr;
+
+    // Paging state of the list on display (one list is shown at a time).
+    int m_CurPage = 1;
+    int m_PagerCount = 1;
+    int m_PageSize = 8;
+    int m_Total = 0;
+    QString m_KeyWord;
+
+    // The loading overlay.
+    QWidget *m_pLoadingLayer = nullptr;
+    QHBoxLayout *m_LoadingLayout = nullptr;
+    QWidget *m_LoadWrapWidget = nullptr;
+    QVBoxLayout *m_LoadWrapLayout = nullptr;
+    QWidget *m_LoadMsgWidget = nullptr;
+    QHBoxLayout *m_LoadMsgLayout = nullptr;
+    QLabel *m_LoadMsgLabel = nullptr;
+    Loading *m_loadMovie = nullptr;
+    QWidget *m_LoadRingWidget = nullptr;
+    QHBoxLayout *m_LoadRingLayout = nullptr;
+    RingsProgressbar *m_RingsProgressbar = nullptr;
+
+    QTimer *m_PageLoadTimer = nullptr;
+    QTimer *m_TaskStateScannTimer = nullptr;
+
     int m_LoginUserId = 0;
+    QString m_LoginUserName;
     QString m_LoginAsrEngineIp;
-    QString m_ServiceUrl;
-    TolvBase *m_TolvBase = nullptr;
+    QSettings *m_Setting = nullptr;
+    QString m_CurrentPath;
+    QString m_CurDataPath;
+    QMediaPlayer m_mediaPlayer;
+
+    // The list-page mechanism of each record page.
+    std::unique_ptr<ListPage<RealTimeConfInfo, RealTimeConfListItem>> m_RealTimeConfPage;
+    std::unique_ptr<ListPage<OffLineConfInfo, OffLineConfListItem>> m_OffLineConfPage;
+    std::unique_ptr<ListPage<VoiceFastInfo, VoiceFastListItem>> m_VoiceFastPage;
+
     RecordSpeech *m_RecordSpeech = nullptr;
-    // Set while the window closes: the recognition callback then does nothing.
-    static bool m_Closing;
-    static CMainWnd *m_Instance;
+    UploadVoiceThread m_UploadVoice;
+
+    // The window for static callbacks and timers; null when there is none.
+    static CMainWnd *m_MainWnd;
+    static MainTabMenu m_MainTabMenu;
+    // Set once the user confirmed the exit: recognition events are ignored.
+    bool m_IsClose = false;
 };

@@ -9,8 +9,6 @@
 
 #include <QDebug>
 
-StreamPlayer *CMainWnd::m_StreamPlayer = nullptr;
-
 void CMainWnd::initSpeech()
 {
     m_RecordSpeech = new RecordSpeech;
@@ -25,7 +23,9 @@ void CMainWnd::initSpeech()
 
 void CMainWnd::OnCallResult(SpeechCb *cb)
 {
-    if (m_Closing || !cb)
+    // Events belong to the live window; once its user confirmed the exit,
+    // or when there is no window, they are dropped.
+    if (!cb || (m_MainWnd && m_MainWnd->m_IsClose))
         return;
     const QString &kind = cb->backType;
     if (m_StreamPlayer) {
@@ -43,18 +43,18 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
             m_StreamPlayer->stopPlay();
         }
     }
-    if (kind != QLatin1String("speech") || !m_Instance)
+    if (kind != QLatin1String("speech") || !m_MainWnd)
         return;
     // Copy first: the record is gone once this call returns, and the box
     // below runs a nested event loop in which further events arrive.
     const SpeechCb event = *cb;
     if (event.errorCode == 0) {
-        m_Instance->ShowSpeechMsg(event);
+        m_MainWnd->ShowSpeechMsg(event);
     } else if (event.errorCode == 1001) {
         qWarning() << "recording failed:" << event.content;
         UiHelper::ShowMessageBoxWarn(QStringLiteral("录音出错"));
-        if (m_Instance)
-            m_Instance->resetLiveRecording();
+        if (m_MainWnd)
+            m_MainWnd->resetLiveRecording();
     }
 }
 

@@ -1,0 +1,259 @@
+#include "ListPage.h"
+
+#include "CMainWnd.h"
+#include "CommonUtils.h"
+#include "ServerReply.h"
+#include "UiHelper.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+
+ListPageBase::ListPageBase(CMainWnd *wnd, const ListPageWidgets &widgets, const ListPageOptions &options,
+                           QList<int> &ticked)
+    : m_wnd(wnd), m_widgets(widgets), m_options(options), m_ticked(ticked)
+{
+}
+
+QByteArray ListPageBase::post(const QList<QPair<QString, QString>> &fields) const
+{
+    return CMainWnd::postToServer(m_options.endpoint, fields);
+}
+
+void ListPageBase::load()
+{
+    clearRecords();
+    const int requestedPage = m_wnd->m_CurPage;
+    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), QStringLiteral("pagelist")},
+                                                       {QStringLiteral("user"), m_wnd->m_LoginUserName},
+                                                       {QStringLiteral("page"), QString::number(m_wnd->m_CurPage)},
+                                                       {QStringLiteral("size"), QString::number(m_wnd->m_PageSize)},
+                                                       {QStringLiteral("key"), m_wnd->m_KeyWord}}));
+    if (reply.isEmpty()) {
+        if (m_options.hideOverlayOnEmptyLoad)
+            hideOverlay();
+        failLoad(QStringLiteral("服务端出错!"));
+        return;
+    }
+    if (!reply.isUsable())
+        return;
+    if (!reply.isSuccess()) {
+        failLoad(QStringLiteral("获取数据失败!"));
+        return;
+    }
+    showPaging(reply);
+    // The records of a page past the new last one would not match the label:
+    // ask for the page the label names instead.
+    if (m_wnd->m_CurPage != requestedPage && m_wnd->m_PagerCount >= 1) {
+        load();
+        return;
+    }
+    if (!reply.object().contains(QStringLiteral("data")))
+        return;
+    const QJsonArray data = reply.object().value(QStringLiteral("data")).toArray();
+    for (const QJsonValue &value : data) {
+        const QJsonObject element = value.toObject();
+        if (element.isEmpty())
+            continue;
+        const int id = addRecord(element);
+        if (m_ticked.contains(id))
+            setRowChecked(recordCount() - 1, true);
+    }
+    if (m_ticked.isEmpty())
+        m_widgets.checkAll->setChecked(false);
+}
+
+void ListPageBase::showPaging(const ServerReply &reply)
+{
+    int &page = m_wnd->m_CurPage;
+    int &pages = m_wnd->m_PagerCount;
+    m_wnd->m_Total = reply.intValue(QStringLiteral("total"));
+    m_widgets.list->setVisible(m_wnd->m_Total >= 1);
+    const int size = qMax(1, m_wnd->m_PageSize);
+    pages = m_wnd->m_Total / size + (m_wnd->m_Total % size ? 1 : 0);
+    if (page > pages)
+        page = pages;
+    if (page < 1)
+        page = 1;
+    m_widgets.pageLabel->setText(QStringLiteral("%1/%2").arg(page).arg(pages < 1 ? 1 : pages));
+    m_widgets.prev->setEnabled(pages >= 1 && page > 1);
+    m_widgets.next->setEnabled(pages >= 1 && page < pages);
+}
+
+void ListPageBase::failLoad(const QString &text)
+{
+    m_widgets.prev->setEnabled(false);
+    m_widgets.next->setEnabled(false);
+    m_widgets.list->hide();
+    UiHelper::ShowMessageBoxWarn(text);
+}
+
+void ListPageBase::flashOverlay()
+{
+    // The overlay goes 200 ms later, whether or not the reply has come.
+    m_wnd->m_PageLoadTimer->stop();
+    m_wnd->showLoading(true, QString(), 0);
+    m_wnd->m_PageLoadTimer->start();
+}
+
+void ListPageBase::hideOverlay()
+{
+    m_wnd->showLoading(false, QString(), 0);
+}
+
+void ListPageBase::search()
+{
+    m_wnd->m_KeyWord = m_widgets.keyword->text().trimmed();
+    flashOverlay();
+    m_wnd->m_CurPage = 1;
+    m_wnd->m_PagerCount = 1;
+    m_wnd->m_PageSize = 8;
+    m_wnd->m_Total = 0;
+    load();
+}
+
+void ListPageBase::refresh()
+{
+    flashOverlay();
+    m_wnd->m_PagerCount = 1;
+    m_wnd->m_PageSize = 8;
+    m_wnd->m_Total = 0;
+    load();
+}
+
+void ListPageBase::previousPage()
+{
+    m_wnd->m_CurPage = qMax(1, m_wnd->m_CurPage - 1);
+    m_widgets.pageLabel->setText(QStringLiteral("1/1"));
+    load();
+}
+
+void ListPageBase::nextPage()
+{
+    m_wnd->m_CurPage = qMin(m_wnd->m_CurPage + 1, m_wnd->m_PagerCount);
+    m_widgets.pageLabel->setText(QStringLiteral("1/1"));
+    load();
+}
+
+void ListPageBase::tick(int id, int state)
+{
+    if (state == Qt::Checked) {
+        if (!m_ticked.contains(id))
+            m_ticked.append(id);
+    } else {
+        m_ticked.removeAll(id);
+    }
+}
+
+void ListPageBase::checkAll(int state)
+{
+    // The cards report their own change, which keeps the ticked ids; ids of
+    // other pages stay as they are.
+    for (int row = 0; row < m_widgets.list->count(); ++row)
+        setRowChecked(row, state == Qt::Checked);
+}
+
+void ListPageBase::deleteTicked()
+{
+    if (m_ticked.isEmpty()) {
+        UiHelper::ShowMessageBoxError(QStringLiteral("请选择要删除的记录!"));
+        return;
+    }
+    m_wnd->showLoading(true, QString(), 0);
+    if (UiHelper::ShowMessageBoxQuesion(CMainWnd::tr("VOICETXT_OPERATE_REMOVE_TIP")) != 1) {
+        hideOverlay();
+        return;
+    }
+    QStringList ids;
+    for (int id : qAsConst(m_ticked)) {
+        if (id > 0)
+            ids << QString::number(id);
+    }
+    if (ids.isEmpty()) {
+        UiHelper::ShowMessageBoxError(QStringLiteral("请选择要删除的记录!"));
+        hideOverlay();
+        return;
+    }
+    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), m_options.deleteManyAction},
+                                                       {QStringLiteral("serial"), CommonUtils::getCpuSn()},
+                                                       {m_options.deleteManyKey, ids.join(QLatin1Char(','))}}));
+    if (reply.isEmpty()) {
+        UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
+        hideOverlay();
+    } else if (!reply.isUsable()) {
+        hideOverlay();
+    } else if (!reply.isSuccess()) {
+        if (m_options.hideOverlayBeforeRefusal)
+            hideOverlay();
+        UiHelper::ShowMessageBoxError(reply.message());
+        hideOverlay();
+    } else {
+        m_ticked.clear();
+        hideOverlay();
+        load();
+    }
+}
+
+void ListPageBase::deleteOne(int row, int id)
+{
+    m_wnd->showLoading(true, QString(), 0);
+    if (UiHelper::ShowMessageBoxQuesion(CMainWnd::tr("VOICETXT_OPERATE_REMOVE_TIP")) != 1) {
+        hideOverlay();
+        return;
+    }
+    if (row < 0) {
+        hideOverlay();
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("删除失败！"));
+        return;
+    }
+    if (id < 1) {
+        hideOverlay();
+        return;
+    }
+    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), m_options.deleteOneAction},
+                                                       {QStringLiteral("serial"), CommonUtils::getCpuSn()},
+                                                       {m_options.deleteOneKey, QString::number(id)}}));
+    if (reply.isEmpty()) {
+        UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
+        hideOverlay();
+    } else if (!reply.isUsable()) {
+        hideOverlay();
+    } else if (!reply.isSuccess()) {
+        UiHelper::ShowMessageBoxError(reply.message());
+        hideOverlay();
+    } else {
+        // A deleted record must not come back in a later delete of the ticked ones.
+        m_ticked.removeAll(id);
+        removeRecordAt(row);
+        hideOverlay();
+        load();
+    }
+}
+
+void ListPageBase::resetForEntry()
+{
+    m_wnd->m_KeyWord.clear();
+    clearRecords();
+    m_ticked.clear();
+    m_wnd->m_CurPage = 1;
+    m_wnd->m_PagerCount = 1;
+    m_wnd->m_PageSize = 8;
+    m_wnd->m_Total = 0;
+    m_widgets.prev->setCursor(Qt::PointingHandCursor);
+    m_widgets.next->setCursor(Qt::PointingHandCursor);
+    m_widgets.keyword->clear();
+    m_widgets.checkAll->setChecked(false);
+}
+
+bool ListPageBase::showListPage()
+{
+    if (m_widgets.stacked->currentIndex() == 0)
+        return false;
+    m_widgets.stacked->setCurrentIndex(0);
+    hideOverlay();
+    return true;
+}

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QListWidget>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class CMainWnd;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class ServerReply;
+
+// The form's widgets of one list page.
+struct ListPageWidgets
+{
+    QLineEdit *keyword = nullptr;
+    QListWidget *list = nullptr;
+    QCheckBox *checkAll = nullptr;
+    QLabel *pageLabel = nullptr;
+    QPushButton *prev = nullptr;
+    QPushButton *next = nullptr;
+    QStackedWidget *stacked = nullptr;
+};
+
+// What sets one list page apart from the others.
+struct ListPageOptions
+{
+    QString endpoint;                          // endpoint word, e.g. "realtimeconf"
+    QSize cardSize{270, 265};                  // size hint of a card's list entry
+    QString deleteManyAction = QStringLiteral("DelRecords");
+    QString deleteManyKey = QStringLiteral("taskids");
+    QString deleteOneAction = QStringLiteral("DelRecord");
+    QString deleteOneKey = QStringLiteral("taskid");
+    // The real-time page hides the overlay before it warns of an empty list
+    // reply, and before it shows a refused bulk delete; the others do not.
+    bool hideOverlayOnEmptyLoad = false;
+    bool hideOverlayBeforeRefusal = false;
+};
+
+// One list page of the main window: one page of 8 records shown as cards,
+// search, paging, refresh, ticks kept across pages, and deletion of the
+// ticked records or of one record. The paging state is the window's, shared
+// by every page since one list shows at a time; the record list and the
+// ticked ids are each page's own. Everything runs on the GUI thread.
+class ListPageBase
+{
+public:
+    ListPageBase(CMainWnd *wnd, const ListPageWidgets &widgets, const ListPageOptions &options,
+                 QList<int> &ticked);
+    virtual ~ListPageBase() = default;
+
+    const ListPageWidgets &widgets() const { return m_widgets; }
+    const ListPageOptions &options() const { return m_options; }
+
+    void load();
+    void search();
+    void refresh();
+    void previousPage();
+    void nextPage();
+    void tick(int id, int state);
+    void checkAll(int state);
+    void deleteTicked();
+    // Entering the page's tab: keyword, records, ticks and paging start afresh.
+    void resetForEntry();
+    // Back to the list page; true when another inner page was on display.
+    bool showListPage();
+
+protected:
+    // Deletes one record given its row in the record list (-1: not listed).
+    void deleteOne(int row, int id);
+
+    virtual void clearRecords() = 0;
+    // Makes a record and its card from one element of a list reply; returns the record's id.
+    virtual int addRecord(const QJsonObject &element) = 0;
+    virtual void removeRecordAt(int row) = 0;
+    virtual void setRowChecked(int row, bool checked) = 0;
+    virtual int recordCount() const = 0;
+
+    CMainWnd *m_wnd;
+
+private:
+    QByteArray post(const QList<QPair<QString, QString>> &fields) const;
+    void showPaging(const ServerReply &reply);
+    void failLoad(const QString &text);
+    void flashOverlay();
+    void hideOverlay();
+
+    ListPageWidgets m_widgets;
+    ListPageOptions m_options;
+    QList<int> &m_ticked;
+};
+
+// The typed side of a list page: the page's records and cards.
+template <class Record, class Card>
+class ListPage : public ListPageBase
+{
+public:
+    using FromJson = std::function<Record *(const QJsonObject &)>;
+    using ConnectCard = std::function<void(Card *)>;
+
+    ListPage(CMainWnd *wnd, const ListPageWidgets &widgets, const ListPageOptions &options,
+             QList<Record *> &records, QList<int> &ticked, int Record::*id, FromJson fromJson,
+             ConnectCard connectCard)
+        : ListPageBase(wnd, widgets, options, ticked), m_records(records), m_id(id),
+          m_fromJson(std::move(fromJson)), m_connectCard(std::move(connectCard))
+    {
+    }
+    ~ListPage() override { clearRecords(); }
+
+    bool contains(Record *record) const { return record && m_records.contains(record); }
+    void deleteOne(Record *record)
+    {
+        const int row = m_records.indexOf(record);
+        ListPageBase::deleteOne(row, row < 0 ? 0 : record->*m_id);
+    }
+
+protected:
+    void clearRecords() override
+    {
+        widgets().list->clear();
+        qDeleteAll(m_records);
+        m_records.clear();
+    }
+
+    int addRecord(const QJsonObject &element) override
+    {
+        Record *record = m_fromJson(element);
+        auto item = new QListWidgetItem(widgets().list);
+        item->setSizeHint(options().cardSize);
+        auto card = new Card(widgets().list);
+        card->setData(record);
+        widgets().list->setItemWidget(item, card);
+        m_connectCard(card);
+        m_records.append(record);
+        return record->*m_id;
+    }
+
+    void removeRecordAt(int row) override
+    {
+        delete widgets().list->takeItem(row);
+        delete m_records.takeAt(row);
+    }
+
+    void setRowChecked(int row, bool checked) override
+    {
+        if (auto card = qobject_cast<Card *>(widgets().list->itemWidget(widgets().list->item(row))))
+            card->setChecked(checked, true);
+    }
+
+    int recordCount() const override { return m_records.size(); }
+
+private:
+    QList<Record *> &m_records;
+    int Record::*m_id;
+    FromJson m_fromJson;
+    ConnectCard m_connectCard;
+};

@@ -1,0 +1,45 @@
+#include "ServerReply.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <limits>
+
+ServerReply ServerReply::parse(const QByteArray &body)
+{
+    ServerReply reply;
+    if (body.isEmpty())
+        return reply;
+    reply.m_kind = Unusable;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return reply;
+    const QJsonObject object = doc.object();
+    if (!object.contains(QStringLiteral("status")) || !object.contains(QStringLiteral("message")))
+        return reply;
+    reply.m_object = object;
+    reply.m_kind = object.value(QStringLiteral("status")).toString() == QLatin1String("success") ? Success : Refused;
+    return reply;
+}
+
+QJsonObject ServerReply::dataObject() const
+{
+    return m_object.value(QStringLiteral("data")).toObject();
+}
+
+int ServerReply::intValue(const QString &key) const
+{
+    return toInt(m_object.value(key));
+}
+
+int ServerReply::toInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    // Outside int the conversion would be undefined; such a value means nothing here.
+    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
+        return 0;
+    return int(d);
+}

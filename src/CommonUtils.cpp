@@ -6,8 +6,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonValue>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QUuid>
+
+#include <cmath>
+#include <limits>
 
 QString CommonUtils::getCurrentPath()
 {
@@ -155,4 +160,29 @@ bool CommonUtils::IsUTF8File(const char *pFileName, std::string &pContent)
 QString CommonUtils::GBK2UTF8(const QString &inStr)
 {
     return QString::fromUtf8(inStr.toUtf8());
+}
+
+qint64 CommonUtils::jsonToInt64(const QJsonValue &value, bool numberText)
+{
+    // Past 2^53 a double no longer holds every whole number exactly.
+    constexpr double kExactLimit = 9007199254740992.0;
+    if (value.isString() && numberText) {
+        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,15}$"));
+        const QString text = value.toString();
+        return decimal.match(text).hasMatch() ? text.toLongLong() : 0;
+    }
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || std::floor(d) != d || std::fabs(d) > kExactLimit)
+        return 0;
+    return qint64(d);
+}
+
+int CommonUtils::jsonToInt(const QJsonValue &value, bool numberText)
+{
+    const qint64 wide = jsonToInt64(value, numberText);
+    if (wide < std::numeric_limits<int>::min() || wide > std::numeric_limits<int>::max())
+        return 0;
+    return int(wide);
 }

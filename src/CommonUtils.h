@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QJsonValue;
+
 #include <string>
 
 // Stateless helpers used all over the program: the working folder, the
@@ -27,4 +29,14 @@ public:
     static bool CheckUnicodeWithoutBOM(QByteArray pText, long length);
     static bool IsUTF8File(const char *pFileName, std::string &pContent);
     static QString GBK2UTF8(const QString &inStr);
+
+    // A number from a server reply as an int. Only a whole JSON number within
+    // int's range counts (with `numberText`, also a text of a whole decimal
+    // number); anything else, missing, fractional, too large or of another
+    // type, reads as 0. Every server number that becomes an int goes through
+    // here: a double outside int's range must never be cast.
+    static int jsonToInt(const QJsonValue &value, bool numberText = false);
+    // The same for values that need 64 bits (times in milliseconds); exact
+    // whole numbers only, up to 2^53.
+    static qint64 jsonToInt64(const QJsonValue &value, bool numberText = false);
 };

@@ -8,22 +8,12 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 const char kGroup[] = "userlogin";
-
-// An integer that is missing, not a number or not whole reads as 0.
-int wholeNumber(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return 0;
-    const double d = v.toDouble();
-    return d == std::floor(d) ? static_cast<int>(d) : 0;
-}
 
 QByteArray base64Of(const QString &text)
 {
@@ -73,14 +63,14 @@ bool LoginStore::save(const QJsonObject &data)
 
     QSettings settings(configPath(), QSettings::IniFormat);
     settings.beginGroup(QLatin1String(kGroup));
-    settings.setValue(QStringLiteral("userid"), wholeNumber(data.value(QStringLiteral("user_id"))));
+    settings.setValue(QStringLiteral("userid"), CommonUtils::jsonToInt(data.value(QStringLiteral("user_id"))));
     settings.setValue(QStringLiteral("username"), base64Of(data.value(QStringLiteral("username")).toString()));
     if (inSecretStore)
         settings.remove(QStringLiteral("userpass"));
     else
         settings.setValue(QStringLiteral("userpass"), base64Of(userPass));
     settings.setValue(QStringLiteral("asrengineip"), data.value(QStringLiteral("asrengineip")).toString().toLocal8Bit());
-    settings.setValue(QStringLiteral("userlevel"), wholeNumber(data.value(QStringLiteral("userlevel"))));
+    settings.setValue(QStringLiteral("userlevel"), CommonUtils::jsonToInt(data.value(QStringLiteral("userlevel"))));
     settings.endGroup();
     settings.sync();
     restrictToOwner();

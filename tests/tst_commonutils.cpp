@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QtTest>
@@ -24,6 +26,8 @@ private slots:
     void detectEncode_data();
     void detectEncode();
     void isUtf8File();
+    void serverNumbersBecomeInts_data();
+    void serverNumbersBecomeInts();
 };
 
 void TestCommonUtils::initTestCase()
@@ -142,6 +146,41 @@ void TestCommonUtils::isUtf8File()
     QCOMPARE(QString::fromStdString(content), QString::fromUtf8("会议"));
 
     QVERIFY(!CommonUtils::IsUTF8File(QFile::encodeName(dir.filePath("missing")).constData(), content));
+}
+
+void TestCommonUtils::serverNumbersBecomeInts_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<bool>("numberText");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<qint64>("asInt64");
+    QTest::newRow("whole") << QByteArray("7") << false << 7 << qint64(7);
+    QTest::newRow("huge") << QByteArray("1e300") << false << 0 << qint64(0);
+    QTest::newRow("huge negative") << QByteArray("-1e300") << false << 0 << qint64(0);
+    QTest::newRow("past int") << QByteArray("2147483648") << false << 0 << qint64(2147483648LL);
+    QTest::newRow("int's lowest") << QByteArray("-2147483648") << false << int(-2147483648LL) << qint64(-2147483648LL);
+    QTest::newRow("ms time") << QByteArray("4102444800000") << false << 0 << qint64(4102444800000LL);
+    QTest::newRow("past 2^53") << QByteArray("9007199254740994") << false << 0 << qint64(0);
+    QTest::newRow("fraction") << QByteArray("2.5") << false << 0 << qint64(0);
+    QTest::newRow("text not asked for") << QByteArray("\"12\"") << false << 0 << qint64(0);
+    QTest::newRow("text") << QByteArray("\"-12\"") << true << -12 << qint64(-12);
+    QTest::newRow("text past int") << QByteArray("\"99999999999\"") << true << 0 << qint64(99999999999LL);
+    QTest::newRow("text fraction") << QByteArray("\"2.5\"") << true << 0 << qint64(0);
+    QTest::newRow("text with blank") << QByteArray("\" 4\"") << true << 0 << qint64(0);
+    QTest::newRow("bool") << QByteArray("true") << true << 0 << qint64(0);
+    QTest::newRow("null") << QByteArray("null") << true << 0 << qint64(0);
+}
+
+void TestCommonUtils::serverNumbersBecomeInts()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, numberText);
+    QFETCH(int, asInt);
+    QFETCH(qint64, asInt64);
+    const QJsonValue value = QJsonDocument::fromJson("{\"v\":" + json + "}").object().value("v");
+    QVERIFY(!value.isUndefined());
+    QCOMPARE(CommonUtils::jsonToInt(value, numberText), asInt);
+    QCOMPARE(CommonUtils::jsonToInt64(value, numberText), asInt64);
 }
 
 QTEST_MAIN(TestCommonUtils)

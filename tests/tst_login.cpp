@@ -26,6 +26,8 @@ private slots:
     void init();
     void silentLoginSendsOneFormPost();
     void acceptedLoginIsStoredOwnerOnly();
+    void numbersOutsideIntStoreZero_data();
+    void numbersOutsideIntStoreZero();
     void failedRepliesStoreNothing_data();
     void failedRepliesStoreNothing();
     void readOnlySettingsFailTheLogin();
@@ -113,6 +115,35 @@ void TestLogin::acceptedLoginIsStoredOwnerOnly()
     QVERIFY(checkLogin("whoever", "secret"));
     QCOMPARE(::stat(QFile::encodeName(LoginStore::configPath()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
+}
+
+void TestLogin::numbersOutsideIntStoreZero_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("userLevel");
+    QTest::addColumn<int>("storedId");
+    QTest::addColumn<int>("storedLevel");
+    QTest::newRow("huge") << "1e300" << "-1e300" << 0 << 0;
+    QTest::newRow("just past int") << "2147483648" << "-2147483649" << 0 << 0;
+    QTest::newRow("int's ends") << "2147483647" << "-2147483648" << 2147483647 << int(-2147483647 - 1);
+    QTest::newRow("fraction") << "7.5" << "1" << 0 << 1;
+}
+
+void TestLogin::numbersOutsideIntStoreZero()
+{
+    QFETCH(QString, userId);
+    QFETCH(QString, userLevel);
+    QFETCH(int, storedId);
+    QFETCH(int, storedLevel);
+    m_standIn->reply("user/CheckLogin",
+                     QStringLiteral("{\"status\":\"success\",\"message\":\"ok\",\"data\":{\"user_id\":%1,"
+                                    "\"username\":\"u\",\"userpass\":\"p\",\"userlevel\":%2}}")
+                         .arg(userId, userLevel)
+                         .toUtf8());
+    QVERIFY(checkLogin("whoever", "secret"));
+    QSettings settings(LoginStore::configPath(), QSettings::IniFormat);
+    QCOMPARE(settings.value("userlogin/userid").toString(), QString::number(storedId));
+    QCOMPARE(settings.value("userlogin/userlevel").toString(), QString::number(storedLevel));
 }
 
 void TestLogin::failedRepliesStoreNothing_data()

@@ -3,8 +3,10 @@
 #include "CommonUtils.h"
 #include "Public/TolvBase/TolvBase.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -12,14 +14,18 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+Q_LOGGING_CATEGORY(lcUploadPhases, "varnexa.upload.phases", QtInfoMsg)
+
 namespace {
 
+constexpr qint64 kCopyBlock = 1 << 20;
+
 // The id and the suffix become file names under data/voice and
-// data/transcache: nothing but hex digits and a short alphanumeric suffix
-// may reach the file system.
+// data/transcache: nothing but the system's ids (32 lower-case hex digits)
+// and a short alphanumeric suffix may reach the file system.
 bool isValidId(const QString &id)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
     return re.match(id).hasMatch();
 }
 
@@ -53,12 +59,20 @@ bool sameFile(const QString &a, const QString &b)
 UploadVoiceThread::UploadVoiceThread()
     : m_Request(std::make_unique<TolvBase>())
 {
+    // Whoever owns the worker, quitting ends its upload while the
+    // application object still exists.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { shutdown(); });
 }
 
 UploadVoiceThread::~UploadVoiceThread()
 {
-    stopUpload();
-    wait();
+    if (!shutdown()) {
+        // Every step of an upload ends on the abort; only a file system that
+        // hangs keeps it, and a running thread must not be destroyed.
+        qWarning() << "upload worker: still ending after" << kShutdownTimeoutMs << "ms, waiting on";
+        wait();
+    }
 }
 
 void UploadVoiceThread::setNewId(QString newId) { QMutexLocker l(&m_lock); m_NewId = newId; }
@@ -89,8 +103,18 @@ void UploadVoiceThread::stopUpload()
         *v.running = false;
 }
 
+bool UploadVoiceThread::shutdown(int timeoutMs)
+{
+    m_shutDown = true;
+    stopUpload();
+    m_Request->abort();
+    return wait(timeoutMs);
+}
+
 void UploadVoiceThread::start()
 {
+    if (m_shutDown)
+        return;
     QMutexLocker lock(&m_lock);
     Values v;
     v.newId = m_NewId;
@@ -119,7 +143,7 @@ void UploadVoiceThread::start()
 bool UploadVoiceThread::takeNext()
 {
     QMutexLocker lock(&m_lock);
-    if (m_waiting.isEmpty()) {
+    if (m_waiting.isEmpty() || m_shutDown) {
         m_activeRun.reset();
         m_workerBusy = false;
         return false;
@@ -145,6 +169,11 @@ void UploadVoiceThread::fail(const char *key)
     emit sign_sendMessage(tr(key), 0, 0);
 }
 
+void UploadVoiceThread::failOrCancel()
+{
+    fail(jobRunning() ? "UNABLE_UPLOAD_AUDIO" : "CANCEL_UPLOAD_AUDIO");
+}
+
 void UploadVoiceThread::upload()
 {
     if (!jobRunning()) {
@@ -161,11 +190,15 @@ void UploadVoiceThread::upload()
         fail("PELEASE_UPLOAD_VOICE");
         return;
     }
+    QElapsedTimer clock;
+    clock.start();
     const QString copyPath = QStringLiteral("%1/%2.%3").arg(voiceFolder(), m_job.newId, suffix);
     if (!prepareCopy(copyPath)) {
-        fail("PELEASE_UPLOAD_VOICE");
+        fail(jobRunning() ? "PELEASE_UPLOAD_VOICE" : "CANCEL_UPLOAD_AUDIO");
         return;
     }
+    m_phases = Phases();
+    m_phases.copyMs = clock.restart();
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly)) {
         fail("UNABLE_UPLOAD_AUDIO");
@@ -185,10 +218,15 @@ void UploadVoiceThread::upload()
         fail("CANCEL_UPLOAD_AUDIO");
         return;
     }
+    clock.restart();
     if (!UploadFileVoiceTrans(copyName, m_job.path, partCount, true)) {
-        fail("UNABLE_UPLOAD_AUDIO");
+        failOrCancel();
         return;
     }
+    m_phases.finishMs = clock.elapsed();
+    qCDebug(lcUploadPhases).nospace() << "upload phases: copy " << m_phases.copyMs << " ms, part files "
+                                      << m_phases.partFilesMs << " ms, part posts " << m_phases.partPostsMs
+                                      << " ms, finish " << m_phases.finishMs << " ms, " << partCount << " parts";
     emit sign_sendCompelete(m_job.newId, m_job.taskName, m_job.modelName, m_job.modelNewId, m_job.speaker,
                             m_job.canHuiRen, m_job.address, m_job.taskDate, copyName, m_job.path);
 }
@@ -201,7 +239,28 @@ bool UploadVoiceThread::prepareCopy(const QString &copyPath)
         return true;
     if (QFile::exists(copyPath))
         QFile::remove(copyPath);
-    return QFile::copy(m_job.filePath, copyPath);
+    return copyInBlocks(copyPath);
+}
+
+// Copies the source block by block, so that calling the upload off (and
+// quitting) does not wait for a long copy; a copy left unfinished is removed.
+bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
+{
+    QFile source(m_job.filePath);
+    QFile copy(copyPath);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    bool ok = true;
+    while (ok && !source.atEnd()) {
+        block = source.read(kCopyBlock);
+        ok = !block.isEmpty() && copy.write(block) == block.size() && jobRunning();
+    }
+    ok = ok && copy.flush();
+    copy.close();
+    if (!ok)
+        copy.remove();
+    return ok;
 }
 
 // Sends every part; false when the upload has ended (failure reported).
@@ -214,7 +273,9 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
         fail("UNABLE_UPLOAD_AUDIO");
         return false;
     }
+    QElapsedTimer clock;
     for (int i = 1; i <= partCount; ++i) {
+        clock.start();
         const qint64 offset = qint64(i - 1) * kPartSize;
         const qint64 length = qMin(kPartSize, size - offset);
         const QString partPath = QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i);
@@ -230,8 +291,11 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
             fail("UNABLE_UPLOAD_AUDIO");
             return false;
         }
-        if (!UploadFileVoiceTrans(partPath, m_job.path, i, false)) {
-            fail("UNABLE_UPLOAD_AUDIO");
+        m_phases.partFilesMs += clock.restart();
+        const bool sent = UploadFileVoiceTrans(partPath, m_job.path, i, false);
+        m_phases.partPostsMs += clock.elapsed();
+        if (!sent) {
+            failOrCancel();
             return false;
         }
         emit sign_sendProgress(int(qint64(i) * 100 / partCount));

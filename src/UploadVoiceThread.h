@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QQueue>
 #include <QString>
@@ -10,6 +11,10 @@
 
 class TolvBase;
 
+// Where an upload's time goes (copy, part files, part posts, finish), at
+// debug level; off unless asked for.
+Q_DECLARE_LOGGING_CATEGORY(lcUploadPhases)
+
 // The program's one audio upload worker: copies the audio file into
 // data/voice under the record's id, posts the copy to the server in parts of
 // 512000 bytes and finishes with a form post that marks it complete.
@@ -17,11 +22,16 @@ class TolvBase;
 // Each start() takes a copy of the values set so far, so setters called while
 // an upload runs never change it; an upload started while another runs waits
 // for it to end.
+//
+// The owner ends it with shutdown() when the program quits (it also does so
+// itself on the application's aboutToQuit and in its destructor): no upload
+// outlives the application object.
 class UploadVoiceThread : public QThread
 {
     Q_OBJECT
 public:
     static constexpr qint64 kPartSize = 512000;
+    static constexpr int kShutdownTimeoutMs = 3000;
 
     UploadVoiceThread();
     ~UploadVoiceThread() override;
@@ -45,7 +55,13 @@ public:
     void stopUpload();
     // Queues one upload with the values set so far and runs the worker when
     // it is idle (hides QThread::start, which would drop a second upload).
+    // Does nothing once shut down.
     void start();
+    // For quitting: calls every upload off, aborts the request in flight and
+    // waits for the worker, at most timeoutMs. True when the worker has ended.
+    // Later starts are refused. May be called from the thread that owns this
+    // object only, and more than once.
+    bool shutdown(int timeoutMs = kShutdownTimeoutMs);
 
     bool UploadFileVoiceTrans(const QString &filePath, const QString &path, int num, bool isFinish);
 
@@ -80,8 +96,11 @@ private:
     bool takeNext();
     void upload();
     bool prepareCopy(const QString &copyPath);
+    bool copyInBlocks(const QString &copyPath);
     bool sendParts(const QString &copyPath, const QString &copyName, qint64 size, int partCount);
     void fail(const char *key);
+    // A failure that may come from the upload being called off.
+    void failOrCancel();
     bool jobRunning() const;
 
     // Values as the setters left them (GUI side), guarded by m_lock.
@@ -99,6 +118,7 @@ private:
     QString m_Path;
 
     std::atomic<bool> m_IsRun{false};
+    std::atomic<bool> m_shutDown{false};
     std::unique_ptr<TolvBase> m_Request;
 
     QMutex m_lock;
@@ -106,4 +126,14 @@ private:
     std::shared_ptr<std::atomic<bool>> m_activeRun; // the running upload's flag
     bool m_workerBusy = false;
     Values m_job; // the worker's own copy; touched by the worker thread only
+
+    // Where the current upload's time went; the worker thread's only.
+    struct Phases
+    {
+        qint64 copyMs = 0;
+        qint64 partFilesMs = 0;
+        qint64 partPostsMs = 0;
+        qint64 finishMs = 0;
+    };
+    Phases m_phases;
 };

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -58,16 +59,28 @@ private slots:
     void stopDuringLastPartCancels();
     void secondUploadWaitsForFirst();
     void stopThenStartRunsOnlyTheNewUpload();
+    void shutdownEndsAnUploadTheServerNeverAnswers();
+    void quittingEndsTheUpload();
 
 private:
+    // What the worker reported; collected from before the upload starts, so
+    // that a fast failure is never missed.
     struct Run
     {
+        QObject guard; // ends the collecting with the run
         QList<int> progress;
         QStringList messages;
         QList<QVariantList> completions;
+        int ends() const { return messages.size() + completions.size(); }
     };
+    void watch(Run &run);
     void setValues(const QString &id, const QString &file, const QString &path);
-    void runUntilIdle(int expectedEnds, Run *run);
+    void startUpload(const QString &id, const QString &file, const QString &path);
+    // Waits until the worker has ended the given number of uploads (each ends
+    // with a message or a completion) and is idle.
+    void waitForEnds(Run &run, int expectedEnds);
+    // One upload from start to end.
+    void uploadOnce(Run &run, const QString &id, const QString &file, const QString &path);
 
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<TestWorkDir> m_work;
@@ -111,25 +124,39 @@ void TestUploadVoice::setValues(const QString &id, const QString &file, const QS
     m_upload->setPath(path);
 }
 
-// Collects the worker's signals until it has ended the given number of
-// uploads (each ends with a message or a completion).
-void TestUploadVoice::runUntilIdle(int expectedEnds, Run *out)
+void TestUploadVoice::watch(Run &run)
 {
-    Run &run = *out;
-    QObject guard;
-    connect(m_upload.get(), &UploadVoiceThread::sign_sendProgress, &guard,
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendProgress, &run.guard,
             [&run](int p) { run.progress << p; });
-    connect(m_upload.get(), &UploadVoiceThread::sign_sendMessage, &guard,
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendMessage, &run.guard,
             [&run](const QString &msg, int type, int taskid) {
                 // This worker always sends 0 for the type and the task id.
                 run.messages << (type == 0 && taskid == 0 ? msg : QStringLiteral("bad codes"));
             });
-    connect(m_upload.get(), &UploadVoiceThread::sign_sendCompelete, &guard,
+    connect(m_upload.get(), &UploadVoiceThread::sign_sendCompelete, &run.guard,
             [&run](QString a, QString b, QString c, QString d, QString e, QString f, QString g, QString h,
                    QString i, QString j) { run.completions << QVariantList{a, b, c, d, e, f, g, h, i, j}; });
-    QTRY_VERIFY_WITH_TIMEOUT(run.messages.size() + run.completions.size() >= expectedEnds, 60000);
+}
+
+void TestUploadVoice::startUpload(const QString &id, const QString &file, const QString &path)
+{
+    setValues(id, file, path);
+    m_upload->startUpload();
+    m_upload->start();
+}
+
+void TestUploadVoice::waitForEnds(Run &run, int expectedEnds)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(run.ends() >= expectedEnds, 60000);
     QVERIFY(m_upload->wait(10000));
     QCoreApplication::processEvents();
+}
+
+void TestUploadVoice::uploadOnce(Run &run, const QString &id, const QString &file, const QString &path)
+{
+    watch(run);
+    startUpload(id, file, path);
+    waitForEnds(run, 1);
 }
 
 void TestUploadVoice::uploadsInParts_data()
@@ -157,11 +184,8 @@ void TestUploadVoice::uploadsInParts()
     const QString id = CommonUtils::makeNewId();
     const QString copyName = id + QStringLiteral(".wav");
 
-    setValues(id, file, QStringLiteral("offlineconf"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, id, file, QStringLiteral("offlineconf"));
     if (QTest::currentTestFailed())
         return;
 
@@ -209,11 +233,8 @@ void TestUploadVoice::fileWithoutDotKeepsTrailingDot()
     const QString file = m_sources.filePath(QStringLiteral("take.2/noext"));
     QVERIFY(writeFile(file, pattern(1000)));
     const QString id = CommonUtils::makeNewId();
-    setValues(id, file, QStringLiteral("voicefast"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, id, file, QStringLiteral("voicefast"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.completions.size(), 1);
@@ -230,11 +251,8 @@ void TestUploadVoice::sourceThatIsTheCopyIsKept()
     QVERIFY(QDir().mkpath(m_work->filePath("data/voice")));
     const QString copy = m_work->filePath("data/voice/" + id + ".wav");
     QVERIFY(writeFile(copy, pattern(600000)));
-    setValues(id, copy, QStringLiteral("realtimeconf"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, id, copy, QStringLiteral("realtimeconf"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList());
@@ -246,12 +264,9 @@ void TestUploadVoice::sourceThatIsTheCopyIsKept()
 
 void TestUploadVoice::missingSourceAsksForAudio()
 {
-    setValues(CommonUtils::makeNewId(), m_sources.filePath(QStringLiteral("absent.wav")),
-              QStringLiteral("voicefast"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, CommonUtils::makeNewId(), m_sources.filePath(QStringLiteral("absent.wav")),
+              QStringLiteral("voicefast"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList{QStringLiteral("请上传音频")});
@@ -290,11 +305,8 @@ void TestUploadVoice::failedReplyEndsUpload()
     const QString file = m_sources.filePath(QStringLiteral("failing.wav"));
     QVERIFY(writeFile(file, pattern(size)));
     m_standIn->script(script);
-    setValues(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList{kUnable});
@@ -311,6 +323,7 @@ void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
     QTest::newRow("id climbs out") << QStringLiteral("../../../tmp/evil") << QStringLiteral("a.wav");
     QTest::newRow("id too short") << QStringLiteral("abc123") << QStringLiteral("a.wav");
     QTest::newRow("id not hex") << QStringLiteral("zz") + good.mid(2) << QStringLiteral("a.wav");
+    QTest::newRow("id upper case") << good.toUpper() << QStringLiteral("a.wav");
     QTest::newRow("empty id") << QString() << QStringLiteral("a.wav");
     QTest::newRow("suffix with blank") << good << QStringLiteral("a.w v");
     QTest::newRow("suffix too long") << good << QStringLiteral("a.waveformaudio");
@@ -323,11 +336,8 @@ void TestUploadVoice::unsafeIdOrSuffixIsRefused()
     QFETCH(QString, fileName);
     const QString file = m_sources.filePath(fileName);
     QVERIFY(writeFile(file, pattern(1000)));
-    setValues(id, file, QStringLiteral("voicefast"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(1, &run);
+    uploadOnce(run, id, file, QStringLiteral("voicefast"));
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList{kUnable});
@@ -343,13 +353,12 @@ void TestUploadVoice::stopDuringLastPartCancels()
     QVERIFY(writeFile(file, pattern(300000)));
     // The only (so the last) part is held until the test has called the upload off.
     m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 1500}, {"times", 1}});
-    setValues(CommonUtils::makeNewId(), file, QStringLiteral("voicefast"));
-    m_upload->startUpload();
-    m_upload->start();
+    Run run;
+    watch(run);
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("voicefast"));
     QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
     m_upload->stopUpload();
-    Run run;
-    runUntilIdle(1, &run);
+    waitForEnds(run, 1);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList{kCancelled});
@@ -367,15 +376,12 @@ void TestUploadVoice::secondUploadWaitsForFirst()
     const QString id1 = CommonUtils::makeNewId();
     const QString id2 = CommonUtils::makeNewId();
     m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 800}, {"times", 1}});
-    setValues(id1, first, QStringLiteral("offlineconf"));
-    m_upload->startUpload();
-    m_upload->start();
-    // New values while the first upload runs must not leak into it.
-    setValues(id2, second, QStringLiteral("canhuiren"));
-    m_upload->startUpload();
-    m_upload->start();
     Run run;
-    runUntilIdle(2, &run);
+    watch(run);
+    startUpload(id1, first, QStringLiteral("offlineconf"));
+    // New values while the first upload runs must not leak into it.
+    startUpload(id2, second, QStringLiteral("canhuiren"));
+    waitForEnds(run, 2);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList());
@@ -401,18 +407,15 @@ void TestUploadVoice::stopThenStartRunsOnlyTheNewUpload()
     QVERIFY(writeFile(second, pattern(2000)));
     const QString id2 = CommonUtils::makeNewId();
     m_standIn->script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 800}, {"times", 1}});
-    setValues(CommonUtils::makeNewId(), first, QStringLiteral("offlineconf"));
-    m_upload->startUpload();
-    m_upload->start();
+    Run run;
+    watch(run);
+    startUpload(CommonUtils::makeNewId(), first, QStringLiteral("offlineconf"));
     QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
     // What the pages do when the user starts another upload.
     if (m_upload->isRunning())
         m_upload->stopUpload();
-    setValues(id2, second, QStringLiteral("voicefast"));
-    m_upload->startUpload();
-    m_upload->start();
-    Run run;
-    runUntilIdle(2, &run);
+    startUpload(id2, second, QStringLiteral("voicefast"));
+    waitForEnds(run, 2);
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(run.messages, QStringList{kCancelled});
@@ -423,6 +426,43 @@ void TestUploadVoice::stopThenStartRunsOnlyTheNewUpload()
     QCOMPARE(requests.at(1).field("fileName"), (id2 + ".wav.1").toUtf8());
     QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/voicefast/" + id2 + ".wav"),
              pattern(2000));
+}
+
+void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
+{
+    const QString file = m_sources.filePath(QStringLiteral("quit.wav"));
+    QVERIFY(writeFile(file, pattern(1100000)));
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "noanswer"}});
+    Run run;
+    watch(run);
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
+    QVERIFY(m_upload->isRunning());
+
+    QVERIFY(m_upload->shutdown(UploadVoiceThread::kShutdownTimeoutMs));
+    QVERIFY(m_upload->isFinished());
+    QTRY_COMPARE(run.messages, QStringList{kCancelled});
+    QCOMPARE(run.completions.size(), 0);
+    // Nothing more goes out: not the next part, not a later upload.
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    QVERIFY(!m_upload->isRunning());
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1);
+    m_standIn->reset(); // lets go of the held connection
+}
+
+void TestUploadVoice::quittingEndsTheUpload()
+{
+    const QString file = m_sources.filePath(QStringLiteral("quit.wav"));
+    QVERIFY(writeFile(file, pattern(600000)));
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "noanswer"}});
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("voicefast"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
+    // The application's own quit, as the tray's exit or the last window's
+    // close ends the program: its event loop returns once the worker is done.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(m_upload->isFinished());
+    m_standIn->reset();
 }
 
 QTEST_MAIN(TestUploadVoice)

@@ -2,6 +2,7 @@
 
 #include "ReplyTimeout.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -142,6 +145,11 @@ QByteArray TolvBase::postUpfile(QString url)
 QByteArray TolvBase::send(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers,
                           const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs)
 {
+    std::unique_ptr<QHttpMultiPart> ownedParts(multiPart);
+    // Networking needs the application object: a worker still running while
+    // the program ends must not touch the network any more.
+    if (!QCoreApplication::instance())
+        return QByteArray();
     // A manager per request: no cookie or connection outlives it.
     QNetworkAccessManager manager;
 QT_WARNING_PUSH
@@ -151,9 +159,18 @@ QT_WARNING_POP
     QNetworkRequest request(QUrl::fromUserInput(url));
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
-    QNetworkReply *reply = multiPart ? manager.post(request, multiPart) : manager.post(request, body);
-    if (multiPart)
-        multiPart->setParent(reply);
+    QNetworkReply *reply = nullptr;
+    {
+        // Checked and registered under one lock, so that an abort() from
+        // another thread either comes first (nothing is sent) or finds the reply.
+        QMutexLocker lock(&m_replyLock);
+        if (m_aborted)
+            return QByteArray();
+        reply = multiPart ? manager.post(request, ownedParts.get()) : manager.post(request, body);
+        if (multiPart)
+            ownedParts.release()->setParent(reply);
+        m_reply = reply;
+    }
     if (timeoutMs > 0)
         ReplyTimeout::set(reply, timeoutMs, ReplyTimeout::Abort);
 
@@ -169,8 +186,21 @@ QT_WARNING_POP
         qDebug().noquote() << "Error:" << reply->errorString();
     else
         result = reply->readAll();
+    {
+        QMutexLocker lock(&m_replyLock);
+        m_reply = nullptr;
+    }
+    // An abort queued meanwhile goes with the reply.
     delete reply;
     return result;
+}
+
+void TolvBase::abort()
+{
+    QMutexLocker lock(&m_replyLock);
+    m_aborted = true;
+    if (m_reply)
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 bool TolvBase::isValidMobile(const QString &phoneNum)

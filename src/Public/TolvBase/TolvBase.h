@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 
 class QHttpMultiPart;
+class QNetworkReply;
 class QNetworkRequest;
 
 // Sends one request at a time to the conference server and waits for its
@@ -32,6 +34,11 @@ public:
     QByteArray postFormData(QString url);
     QByteArray postUpfile(QString url);
 
+    // Ends the post in flight, if any, and makes every later post on this
+    // object fail at once (empty reply). Safe from any thread: the reply is
+    // aborted on the thread that waits for it.
+    void abort();
+
     bool isValidMobile(const QString &phoneNum);
     bool isValidTelephone(const QString &phoneNum);
 
@@ -42,4 +49,9 @@ private:
                     const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs);
 
     QList<QueryParam> m_QueryParams;
+
+    // The post in flight, for abort(); guarded by m_replyLock.
+    QMutex m_replyLock;
+    QNetworkReply *m_reply = nullptr;
+    bool m_aborted = false;
 };

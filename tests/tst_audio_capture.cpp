@@ -1,6 +1,7 @@
 // Live capture through the real sound server: exact microphone bytes come in
 // through a pipe source, go to the stand-in engine and into the recording.
 #include "Speech/RecordSpeech.h"
+#include "FailingFile.h"
 #include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 #include "tst_speech_support.h"
@@ -61,6 +62,7 @@ private slots:
     void stopRightAfterStart();
     void startWithoutFileFailsAndRetries();
     void unwritableWavKeepsPcm();
+    void failedWriteEndsTheRecording();
     void refusedEngineIsNotRetried();
     void deviceListHasEachNameOnce();
 
@@ -325,6 +327,30 @@ void TestAudioCapture::unwritableWavKeepsPcm()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QVERIFY(kept.readAll() == pcm);
     QVERIFY(QFileInfo(wavPath).isDir());
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+    QVERIFY(!m_engine.lastText(QStringLiteral("StopTranscription")).isEmpty());
+}
+
+void TestAudioCapture::failedWriteEndsTheRecording()
+{
+    // The disk fills after 8000 bytes of the meeting.
+    PcmFile::setFactory([](const QString &path) { return std::make_unique<FailingFile>(path, 8000); });
+    const QString wavPath = m_dir.filePath(QStringLiteral("full.wav"));
+    const bool started = startAndConnect(wavPath);
+    PcmFile::setFactory(nullptr);
+    QVERIFY(started);
+    const QByteArray pcm = tone(500);
+    QCOMPARE(m_mic.write(pcm), qint64(pcm.size()));
+
+    // The recording-error path: capture stops, the page hears 1001.
+    QTRY_VERIFY(!EngineHarness::events(QStringLiteral("audiostop")).isEmpty());
+    QTRY_COMPARE(EngineHarness::events().last().errorCode, 1001);
+    const SpeechCb error = EngineHarness::events().last();
+    QCOMPARE(error.backType, QStringLiteral("speech"));
+    QCOMPARE(error.content, QStringLiteral("录音写入失败，已录下的部分保存在") + wavPath);
+    QCOMPARE(m_client->getState(), QAudio::IdleState);
+    // What was written is kept as the recording.
+    checkWav(wavPath, pcm.left(8000));
     QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
     QVERIFY(!m_engine.lastText(QStringLiteral("StopTranscription")).isEmpty());
 }

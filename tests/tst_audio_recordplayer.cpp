@@ -1,4 +1,5 @@
 #include "Speech/RecordPlayer.h"
+#include "FailingFile.h"
 #include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 #include "public/WavHeader.h"
@@ -41,7 +42,8 @@ private slots:
     void playsTheSampleAsAToggle();
     void sharedPathIsRemovedByEitherRecorder();
     void failuresKeepTheSample();
-    void stopsItselfAfterThirtySeconds();
+    void failedWriteStopsTheRecording();
+    void stopsItselfAtTheLimit();
 
 private:
     void feed(const QByteArray &pcm);
@@ -94,7 +96,8 @@ void TestAudioRecordPlayer::recordsExactSamplesWithLevels()
     QTRY_VERIFY(levels.last().first().toDouble() > 0.4);
     feed(pcm.mid(32000));
     QTRY_COMPARE(levels.last().first().toDouble(), 1.0);
-    QTest::qWait(300); // let the capture hand over its last bytes
+    // Every byte is in the file before the stop.
+    QTRY_COMPARE(QFileInfo(wav + QStringLiteral(".pcm")).size(), qint64(pcm.size()));
 
     QVERIFY(recorder.stopRecord());
     QCOMPARE(paths.size(), 1);
@@ -193,16 +196,43 @@ void TestAudioRecordPlayer::failuresKeepTheSample()
     QTRY_COMPARE(recorder.getRecordState(), QAudio::ActiveState);
     const QByteArray pcm = constantSamples(1234, 4000);
     feed(pcm);
-    QTest::qWait(500);
+    QTRY_COMPARE(QFileInfo(wav + QStringLiteral(".pcm")).size(), qint64(pcm.size()));
     QVERIFY(recorder.stopRecord());
     QCOMPARE(paths.size(), 0);
     QCOMPARE(readFile(wav + QStringLiteral(".pcm")), pcm);
     QVERIFY(QFileInfo(wav).isDir());
 }
 
-void TestAudioRecordPlayer::stopsItselfAfterThirtySeconds()
+void TestAudioRecordPlayer::failedWriteStopsTheRecording()
 {
+    // The disk fills after 6000 bytes of the sample.
+    PcmFile::setFactory([](const QString &path) { return std::make_unique<FailingFile>(path, 6000); });
     RecordPlayer recorder;
+    QSignalSpy errors(&recorder, &RecordPlayer::signal_record_error);
+    QSignalSpy paths(&recorder, &RecordPlayer::signal_push_filepath);
+    const QString wav = m_work->filePath(QStringLiteral("full.wav"));
+    recorder.setAudioFilePath(wav);
+    const bool started = recorder.startRecord();
+    PcmFile::setFactory(nullptr);
+    QVERIFY(started);
+    QTRY_COMPARE(recorder.getRecordState(), QAudio::ActiveState);
+
+    const QByteArray pcm = constantSamples(1234, 8000);
+    feed(pcm);
+    QTRY_COMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("录音写入失败"));
+    QCOMPARE(recorder.getRecordState(), QAudio::IdleState);
+    // What reached the disk is kept as the sample.
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(readFile(wav).mid(WavHeader::Size), pcm.left(6000));
+    QVERIFY(!QFile::exists(wav + QStringLiteral(".pcm")));
+}
+
+void TestAudioRecordPlayer::stopsItselfAtTheLimit()
+{
+    constexpr qint64 kLimitMs = 1500;
+    RecordPlayer recorder;
+    recorder.setRecordMaxTime(kLimitMs);
     QList<qint64> remaining;
     bool fileReadyAtLastTick = false;
     connect(&recorder, &RecordPlayer::signal_record_wait, this, [&](qint64 ms) {
@@ -213,14 +243,14 @@ void TestAudioRecordPlayer::stopsItselfAfterThirtySeconds()
     QSignalSpy paths(&recorder, &RecordPlayer::signal_push_filepath);
     recorder.setAudioFilePath(m_work->filePath(QStringLiteral("long.wav")));
     QVERIFY(recorder.startRecord());
-    QTRY_VERIFY_WITH_TIMEOUT(!remaining.isEmpty() && remaining.last() <= 0, 40000);
+    QTRY_VERIFY_WITH_TIMEOUT(!remaining.isEmpty() && remaining.last() <= 0, 10000);
     QCOMPARE(paths.size(), 1);
     QVERIFY(fileReadyAtLastTick);
     QVERIFY(QFile::exists(m_work->filePath(QStringLiteral("long.wav"))));
-    QVERIFY(remaining.first() < 30000 && remaining.first() > 25000);
+    QVERIFY(remaining.first() < kLimitMs && remaining.first() > 0);
     QVERIFY(std::is_sorted(remaining.rbegin(), remaining.rend()));
-    QTest::qWait(500);
-    QVERIFY(remaining.last() <= 0); // no tick after the stop
+    QTest::qWait(500); // no tick may follow the stop
+    QVERIFY(remaining.last() <= 0);
     QCOMPARE(std::count_if(remaining.begin(), remaining.end(), [](qint64 v) { return v <= 0; }), 1);
 }
 

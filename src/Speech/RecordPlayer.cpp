@@ -7,6 +7,7 @@
 #include <QAudioInput>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QUrl>
 #include <QtEndian>
 
@@ -94,8 +95,8 @@ bool RecordPlayer::startRecord()
 
 bool RecordPlayer::openPcmFile()
 {
-    if (m_rawFile.isOpen() && m_rawFile.exists())
-        m_rawFile.close();
+    m_rawFile.close();
+    m_PcmWriteFailed = false;
     if (m_VoicePath.isEmpty()) {
         const QString folder =
             QStringLiteral("%1/%2/canhuiren").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
@@ -103,8 +104,7 @@ bool RecordPlayer::openPcmFile()
             m_VoicePath = QStringLiteral("%1/%2.wav").arg(folder, CommonUtils::makeNewId());
     }
     m_PcmFilePath = QStringLiteral("%1.pcm").arg(m_VoicePath);
-    m_rawFile.setFileName(m_PcmFilePath);
-    return m_rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return m_rawFile.open(m_PcmFilePath);
 }
 
 bool RecordPlayer::stopRecord()
@@ -121,12 +121,11 @@ bool RecordPlayer::stopRecord()
         disconnect(m_InputStream, nullptr, this, nullptr);
     m_InputStream = nullptr;
     m_AudioInput->stop();
-    if (m_rawFile.isOpen())
-        m_rawFile.close();
+    m_rawFile.close();
     // Until the WAV file is complete the PCM file is the only copy of the
     // sample, so it stays and no path is announced when the WAV fails.
     if (writeWavFile()) {
-        m_rawFile.remove();
+        QFile::remove(m_PcmFilePath);
         emit signal_push_filepath(m_VoicePath);
         m_mediaPlayer.setMedia(QUrl::fromLocalFile(m_VoicePath));
     }
@@ -171,9 +170,21 @@ void RecordPlayer::slot_readyRead()
     const QByteArray chunk = m_InputStream->readAll();
     if (chunk.isEmpty())
         return;
-    if (m_rawFile.isOpen() && m_rawFile.exists())
-        m_rawFile.write(chunk);
+    if (!m_PcmWriteFailed && !m_rawFile.append(chunk)) {
+        m_PcmWriteFailed = true;
+        // Stopping deletes the stream whose signal runs this handler.
+        QMetaObject::invokeMethod(this, &RecordPlayer::slot_pcmWriteFailed, Qt::QueuedConnection);
+    }
     emit signal_pushLevel(getLevel(chunk));
+}
+
+// A failed write (a full disk) ends the recording: what reached the file
+// becomes the sample, and the page hears of the failure.
+void RecordPlayer::slot_pcmWriteFailed()
+{
+    qWarning().noquote() << "RecordPlayer: cannot write" << m_PcmFilePath << m_rawFile.errorString();
+    stopRecord();
+    emit signal_record_error(QStringLiteral("录音写入失败"));
 }
 
 double RecordPlayer::getLevel(const QByteArray &chunk) const

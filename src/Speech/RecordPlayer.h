@@ -1,9 +1,10 @@
 #pragma once
 
+#include "Speech/PcmFile.h"
+
 #include <QAudio>
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
-#include <QFile>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QTimer>
@@ -26,6 +27,8 @@ public:
     bool startRecord();
     bool stopRecord();
     bool resumeRecord();
+    // The longest recording, 30000 ms; tests shorten it.
+    void setRecordMaxTime(qint64 ms) { m_RecordMaxTime = ms; }
 
     QMediaPlayer::State getPlayState();
     bool startPlay();
@@ -42,6 +45,9 @@ signals:
     void signal_pushLevel(double level);
     void signal_push_filepath(QString path);
     void signal_record_wait(qint64 remainms);
+    // The recording could not be written (a full disk): it has been stopped,
+    // and what was written before is the announced sample, if any.
+    void signal_record_error(QString message);
 
 private slots:
     void slot_stateRecordChanged(QAudio::State state);
@@ -50,6 +56,7 @@ private slots:
     void slot_positionPlayChanged(qint64 position);
     void slot_recordTimeout();
     void slot_readyRead();
+    void slot_pcmWriteFailed();
 
 private:
     bool openPcmFile();
@@ -67,7 +74,8 @@ private:
     QTimer m_RecordTimer;
     qint64 m_RecordCurTime = 0;
     qint64 m_RecordMaxTime = 30000;
-    QFile m_rawFile;
+    PcmFile m_rawFile;
+    bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
     QMediaPlayer m_mediaPlayer;
     quint16 m_maxAmplitude = 0x7fff;

@@ -8,15 +8,12 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
 
-#include <cmath>
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -25,33 +22,11 @@ const char kNamespace[] = "SpeechTranscriber";
 constexpr int kStatusSuccess = 20000000;
 constexpr int kStatusReconnect = 40000004;
 
-// A whole JSON number as an integer; anything else is 0.
-qint64 wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    if (std::floor(d) != d || std::fabs(d) > 9.0e15)
-        return 0;
-    return qint64(d);
-}
-
 // The weight of a common word. The server's lists carry it as text, so a
 // text holding a whole decimal number counts as that number.
 int wordWeight(const QJsonValue &value)
 {
-    qint64 weight = 0;
-    if (value.isString()) {
-        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]+$"));
-        const QString text = value.toString();
-        if (decimal.match(text).hasMatch())
-            weight = text.toLongLong();
-    } else {
-        weight = wholeNumber(value);
-    }
-    if (weight < std::numeric_limits<int>::min() || weight > std::numeric_limits<int>::max())
-        return 0;
-    return int(weight);
+    return CommonUtils::jsonToInt(value, true);
 }
 
 QByteArray compactJson(const QJsonObject &object)
@@ -306,7 +281,7 @@ void RecordSpeech::onTextMessageReceived(const QString &message)
             return;
         const QString nameSpace = header.value(QStringLiteral("namespace")).toString();
         const QString name = header.value(QStringLiteral("name")).toString();
-        const qint64 status = wholeNumber(header.value(QStringLiteral("status")));
+        const qint64 status = CommonUtils::jsonToInt64(header.value(QStringLiteral("status")));
         if (status == kStatusSuccess) {
             if (nameSpace == QLatin1String(kNamespace))
                 handleTranscriberReply(reply, name);
@@ -340,8 +315,8 @@ void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QStrin
     cb.asrState = interim ? kAsrSentenceChange : kAsrSentenceEnd;
     cb.content = replaceContent(payload.value(QStringLiteral("result")).toString());
     if (!interim) {
-        cb.startTime = wholeNumber(payload.value(QStringLiteral("begin_time")));
-        cb.endTime = wholeNumber(payload.value(QStringLiteral("time")));
+        cb.startTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("begin_time")));
+        cb.endTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("time")));
     }
     notify(cb);
 }
@@ -459,14 +434,13 @@ bool RecordSpeech::startRecord()
         if (m_AudioDeviceInfo.isNull())
             m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
         m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
-        if (m_rawFile.isOpen())
-            m_rawFile.close();
+        m_rawFile.close();
+        m_PcmWriteFailed = false;
         if (m_VoicePath.isEmpty())
             m_VoicePath = QStringLiteral("%1/%2/%3.wav")
                               .arg(CommonUtils::getCurrentPath(), QStringLiteral("data"), CommonUtils::makeNewId());
         m_PcmFilePath = m_VoicePath + QStringLiteral(".pcm");
-        m_rawFile.setFileName(m_PcmFilePath);
-        if (!m_rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!m_rawFile.open(m_PcmFilePath)) {
             qDebug() << "startRecord: cannot open" << m_PcmFilePath << m_rawFile.errorString();
             releaseAudioInput();
             notify(QStringLiteral("speech"), 1001, QStringLiteral("无法录音"));
@@ -495,8 +469,26 @@ void RecordSpeech::slotReadAudio()
     cb.backType = QStringLiteral("audiodata");
     cb.data = chunk;
     notify(cb);
-    if (m_rawFile.isOpen() && m_rawFile.exists())
-        m_rawFile.write(chunk);
+    if (m_PcmWriteFailed || m_rawFile.append(chunk))
+        return;
+    m_PcmWriteFailed = true;
+    // Stopping deletes the stream whose signal runs this handler: stop once
+    // it has returned.
+    QMetaObject::invokeMethod(this, &RecordSpeech::onPcmWriteFailed, Qt::QueuedConnection);
+}
+
+// A full disk (or any failed write) ends the recording on the recording-error
+// path: capture stops, what the file holds becomes the WAV file (or stays as
+// the PCM file when even that cannot be written, reported by the stop), and
+// the user is told.
+void RecordSpeech::onPcmWriteFailed()
+{
+    qWarning().noquote() << "recording: cannot write" << m_PcmFilePath << m_rawFile.errorString();
+    if (m_AudioInput)
+        stopSpeechRecord();
+    // A WAV file that could not be written was reported by the stop itself.
+    if (QFile::exists(m_VoicePath))
+        notify(QStringLiteral("speech"), 1001, QStringLiteral("录音写入失败，已录下的部分保存在%1").arg(m_VoicePath));
 }
 
 bool RecordSpeech::pauseSpeechRecord()
@@ -537,7 +529,8 @@ bool RecordSpeech::stopSpeechRecord()
         m_InputStream = nullptr;
         m_AudioInput->stop();
         m_CacheTimer->stop();
-        saved = writeWavFile();
+        // A recording whose file missed audio is no success, WAV or not.
+        saved = writeWavFile() && !m_PcmWriteFailed;
         notify(QStringLiteral("audiostop"), 0, tr("Stopped"));
         releaseAudioInput();
     }

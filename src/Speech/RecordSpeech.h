@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Speech/PcmFile.h"
 #include "Speech/SpeechCb.h"
 
 #include <QAbstractSocket>
@@ -76,6 +77,7 @@ private slots:
     void slotStateChanged(QAudio::State state);
     void slotNotify();
     void slotReadAudio();
+    void onPcmWriteFailed();
 
 private:
     static void notify(SpeechCb &cb);
@@ -89,7 +91,10 @@ private:
     void openConnection();
     static bool isConnected();
 
-    QFile m_rawFile;
+    PcmFile m_rawFile;
+    // A write of the PCM file failed: nothing more is appended, and the
+    // recording ends with what the file holds.
+    bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
     QTimer *m_CacheTimer = nullptr;
     QString m_CacheFilePath;

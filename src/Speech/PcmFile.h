@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The raw PCM file a recorder appends its captured chunks to. Writes go to
+// the file unbuffered, so a full disk shows at the write that meets it and
+// never later at a flush; a failed write is reported, and the file keeps
+// whatever reached it before.
+class PcmFile
+{
+public:
+    // Makes the file object for a path. Tests put in one that fails after a
+    // number of bytes, as a full disk would.
+    using Factory = std::function<std::unique_ptr<QFile>(const QString &path)>;
+    static void setFactory(Factory factory);
+
+    // Opens the file for writing, truncated (a missing one is created).
+    bool open(const QString &path);
+    bool isOpen() const;
+    // Appends the chunk when the file is open and still exists on disk (a
+    // file removed meanwhile is left alone). False only when a write that
+    // was due did not reach the file whole.
+    bool append(const QByteArray &chunk);
+    void close();
+    QString errorString() const;
+
+private:
+    std::unique_ptr<QFile> m_file;
+};

@@ -65,6 +65,7 @@ private slots:
     void readerSurvivesBadFiles_data();
     void readerSurvivesBadFiles();
     void readerOnItsOwnThread();
+    void viewDrawsColumns_data();
     void viewDrawsColumns();
 
 private:
@@ -174,28 +175,35 @@ void TestWavFiles::readerSurvivesBadFiles_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("result");
-    QTest::newRow("empty") << QByteArray() << false;
-    QTest::newRow("half a header") << WavHeader::toBytes(WavHeader::make(1, 16000, 16, 0)).left(20) << false;
-    QTest::newRow("length beyond the end") << wavFile(1, 16, samples16({1, 2}), 0x7fffffff) << true;
-    QTest::newRow("no channels") << wavFile(0, 16, samples16({1, 2}), 4) << true;
-    QTest::newRow("no bits") << wavFile(1, 0, samples16({1, 2}), 4) << true;
-    QTest::newRow("six channels") << wavFile(6, 16, samples16({1, 2, 3, 4, 5, 6}), 12) << true;
+    QTest::addColumn<QVector<qint16>>("samples"); // what the reader keeps
+    const QByteArray two = samples16({1, 2});
+    QTest::newRow("empty") << QByteArray() << false << QVector<qint16>{};
+    QTest::newRow("half a header") << WavHeader::toBytes(WavHeader::make(1, 16000, 16, 0)).left(20) << false
+                                   << QVector<qint16>{};
+    QTest::newRow("length beyond the end") << wavFile(1, 16, two, 0x7fffffff) << true << QVector<qint16>{1, 2};
+    QTest::newRow("no channels") << wavFile(0, 16, two, 4) << false << QVector<qint16>{};
+    QTest::newRow("no bits") << wavFile(1, 0, two, 4) << false << QVector<qint16>{};
+    QTest::newRow("72 bits") << wavFile(1, 72, QByteArray(18, '\x7f'), 18) << false << QVector<qint16>{};
+    QTest::newRow("12 bits") << wavFile(1, 12, two, 4) << false << QVector<qint16>{};
+    QTest::newRow("six channels") << wavFile(6, 16, samples16({1, 2, 3, 4, 5, 6}), 12) << true << QVector<qint16>{};
 }
 
 void TestWavFiles::readerSurvivesBadFiles()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, result);
+    QFETCH(QVector<qint16>, samples);
     const QString path = m_dir.filePath(QStringLiteral("bad.wav"));
     QVERIFY(writeFile(path, file));
     WaveFile wave;
     QCOMPARE(wave.readWave(path.toStdString()), result);
-    const qint16 *samples = wave.getData();
-    if (QByteArray(QTest::currentDataTag()) == "length beyond the end") {
-        QVERIFY(samples);
-        QCOMPARE(samples[0], qint16(1));
-        QCOMPARE(samples[1], qint16(2));
-    }
+    const qint16 *data = wave.getData();
+    QCOMPARE(data ? QVector<qint16>(data, data + samples.size()) : QVector<qint16>{}, samples);
+    // A view of such a file draws nothing and does not fail.
+    WaveView view;
+    view.resize(50, 40);
+    view.setWavFile(path);
+    QCOMPARE(view.grab().size(), QSize(50, 40));
     QVERIFY(!wave.readWave(m_dir.filePath(QStringLiteral("absent.wav")).toStdString()));
     QVERIFY(!wave.getData());
 }
@@ -218,15 +226,33 @@ void TestWavFiles::readerOnItsOwnThread()
     delete early;
 }
 
-void TestWavFiles::viewDrawsColumns()
+void TestWavFiles::viewDrawsColumns_data()
 {
     // 401 samples over 100 columns: 4 per column; column 10 holds samples
-    // 40..43, the largest of them full scale, the smallest 0.
-    QVector<qint16> values(401, 0);
-    values[41] = 32767;
-    values[0] = -32768; // sample 0 never counts
+    // 40..43, the largest of them full scale, the smallest 0, at every width.
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("zero");
+    QTest::addColumn<QByteArray>("fullScale");
+    QTest::addColumn<QByteArray>("lowest");
+    QTest::newRow("8 bits") << 8 << QByteArray("\x80", 1) << QByteArray("\xff", 1) << QByteArray("\x00", 1);
+    QTest::newRow("16 bits") << 16 << samples16({0}) << samples16({32767}) << samples16({-32768});
+    QTest::newRow("24 bits") << 24 << QByteArray(3, '\0') << QByteArray("\xff\xff\x7f", 3)
+                             << QByteArray("\x00\x00\x80", 3);
+    QTest::newRow("32 bits") << 32 << QByteArray(4, '\0') << QByteArray("\xff\xff\xff\x7f", 4)
+                             << QByteArray("\x00\x00\x00\x80", 4);
+}
+
+void TestWavFiles::viewDrawsColumns()
+{
+    QFETCH(int, bits);
+    QFETCH(QByteArray, zero);
+    QFETCH(QByteArray, fullScale);
+    QFETCH(QByteArray, lowest);
+    QByteArray data;
+    for (int i = 0; i < 401; ++i)
+        data += i == 41 ? fullScale : i == 0 ? lowest : zero; // sample 0 never counts
     const QString path = m_dir.filePath(QStringLiteral("view.wav"));
-    QVERIFY(writeFile(path, wavFile(1, 16, samples16(values), quint32(values.size() * 2))));
+    QVERIFY(writeFile(path, wavFile(1, bits, data, quint32(data.size()))));
     WaveView view;
     view.resize(100, 100);
     view.setWavFile(path);

@@ -11,8 +11,9 @@ namespace {
 constexpr int kHeadSize = 36; // RIFF and format parts
 constexpr int kHeaderSize = 44;
 
-// One sample of any PCM width as a 16-bit value: 8-bit samples are unsigned
-// and centred on 128; wider ones keep their 16 most significant bits.
+// One sample of a PCM width of 8, 16, 24 or 32 bits as a 16-bit value:
+// 8-bit samples are unsigned and centred on 128 (so they range from -128 to
+// 127); wider ones keep their 16 most significant bits.
 qint16 toSample16(const uchar *p, int bytes)
 {
     switch (bytes) {
@@ -85,9 +86,15 @@ bool WaveFile::readWave(const std::string &fileName)
 
     m_nChannelNum = head.channelnum;
     m_bytePerSample = head.databitnum / 8;
-    if (m_nChannelNum == 0 || m_bytePerSample == 0 || head.adjustnum == 0) {
+    // Only whole-byte PCM widths up to 32 bits are samples this reader can
+    // take; anything else (a header with 72 bits, no channels) is no file it
+    // can show.
+    const bool knownWidth = head.databitnum == 8 || head.databitnum == 16 || head.databitnum == 24
+                            || head.databitnum == 32;
+    if (m_nChannelNum == 0 || !knownWidth || head.adjustnum == 0) {
         qWarning() << "WaveFile: unusable format in" << QString::fromStdString(fileName);
-        return true;
+        resetCounts();
+        return false;
     }
     m_nTotalSample = m_nDataLength / head.adjustnum;
     m_nBitPerSample = head.databitnum / m_nChannelNum;

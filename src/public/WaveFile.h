@@ -33,6 +33,9 @@ public:
     WaveFile(const WaveFile &) = delete;
     WaveFile &operator=(const WaveFile &) = delete;
 
+    // False when the file cannot be opened or read, or its format is none
+    // this reader takes (no channels, a sample width other than 8, 16, 24
+    // or 32 bits).
     bool readWave(const std::string &fileName);
     // Reads on a thread of its own and returns at once; getData waits for it.
     bool WavRead(const std::string &fileName);
@@ -41,6 +44,10 @@ public:
     int getChannelNum() const { return m_nChannelNum; }
     int getBytePerSample() const { return m_nBitPerSample; }
     qint64 getSampleNum() const { return m_nSampleNum; }
+    // The largest magnitude a stored sample can have: 128 for 8-bit files,
+    // whose samples are kept as they are, else 32768 (wider samples are kept
+    // as their 16 most significant bits).
+    double storedFullScale() const { return m_bytePerSample == 1 ? 128.0 : 32768.0; }
 
 private:
     friend class WaveView;

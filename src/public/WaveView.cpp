@@ -39,7 +39,9 @@ void WaveView::drawWave(QPainter &painter, bool logColumns)
     const int h = height();
     if (!data || w <= 0)
         return;
-    const double fullScale = double(qint64(1) << (8 * m_Wavefile.m_bytePerSample - 1));
+    // Samples are stored as 16 bits whatever the file's width: scale by what
+    // is stored, or 24- and 32-bit files would draw flat.
+    const double fullScale = m_Wavefile.storedFullScale();
     const qint64 n = count / w;
     const auto toY = [&](int sample) { return int(sample * h / 2 / fullScale + h / 2); };
     for (int x = 0; x < w; ++x) {

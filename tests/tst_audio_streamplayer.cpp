@@ -181,6 +181,11 @@ void TestAudioStreamPlayer::playsFromAChosenPosition()
     positions.clear();
     QTRY_VERIFY(!positions.isEmpty());
     QCOMPARE(positions.first().at(0).toLongLong(), qint64(5000));
+    // Before the start: held at the start, never read before the buffer.
+    player.setPlayPosition(-5000);
+    positions.clear();
+    QTRY_VERIFY(!positions.isEmpty());
+    QVERIFY(qAbs(positions.first().at(0).toLongLong() - period) <= 1);
     player.stopPlay();
 }
 

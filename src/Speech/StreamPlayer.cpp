@@ -76,7 +76,9 @@ bool StreamPlayer::stopPlay()
 
 void StreamPlayer::setPlayPosition(qint64 ms)
 {
-    m_PlayByteSize = msTobyte(ms);
+    // Kept within the buffer: the tick reads from this offset. A position
+    // past the end is the live end.
+    m_PlayByteSize = qBound<qint64>(0, msTobyte(ms), m_RealtimeBuffer.size());
 }
 
 QAudio::State StreamPlayer::getState() const

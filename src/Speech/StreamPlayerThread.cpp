@@ -18,16 +18,12 @@ StreamPlayerThread::StreamPlayerThread(QObject *parent)
     : QThread(parent)
     , m_audioBuffer(&m_pByte)
 {
-    out = new QAudioOutput(QAudioDeviceInfo::defaultOutputDevice(), SpeechAudioFormat::pcm(), this);
-    connect(out, &QAudioOutput::stateChanged, this, &StreamPlayerThread::slot_StateChanged);
-    io = out->start();
 }
 
 StreamPlayerThread::~StreamPlayerThread()
 {
     requestStop();
     wait();
-    out->stop();
 }
 
 void StreamPlayerThread::pushStream(const QByteArray &data)
@@ -90,13 +86,18 @@ void StreamPlayerThread::requestStop()
 void StreamPlayerThread::run()
 {
     qDebug() << "run";
-    // The output device stays open so that a resumed thread can play on;
-    // the destructor stops the output.
-    while (!m_bStop)
-        playOnce();
+    // An audio output belongs to the thread that makes it: this one, for as
+    // long as it plays.
+    QAudioOutput output(QAudioDeviceInfo::defaultOutputDevice(), SpeechAudioFormat::pcm());
+    connect(&output, &QAudioOutput::stateChanged, &output,
+            [this](QAudio::State state) { slot_StateChanged(state); });
+    QIODevice *device = output.start();
+    while (!m_bStop && device)
+        playOnce(&output, device);
+    output.stop();
 }
 
-void StreamPlayerThread::playOnce()
+void StreamPlayerThread::playOnce(QAudioOutput *out, QIODevice *io)
 {
     {
         QMutexLocker lock(&m_bufferLock);
@@ -105,7 +106,7 @@ void StreamPlayerThread::playOnce()
     m_audioBuffer.open(QIODevice::ReadOnly);
     const int period = out->periodSize() > 0 ? out->periodSize() : kBytesPerSecond / 10;
     QByteArray block(period, '\0');
-    while (!m_bStop && io) {
+    while (!m_bStop) {
         block.fill('\0');
         if (m_audioBuffer.read(block.data(), period) <= 0)
             break;

@@ -13,7 +13,8 @@ class QAudioOutput;
 class QIODevice;
 
 // A thread-based live monitor: the pushed audio is played back from its
-// beginning, over and over, on a thread of its own until stopped.
+// beginning, over and over, on a thread of its own until stopped. The audio
+// output is made, driven and closed on that thread alone.
 class StreamPlayerThread : public QThread
 {
     Q_OBJECT
@@ -41,7 +42,7 @@ protected:
 
 private:
     void requestStop();
-    void playOnce();
+    void playOnce(QAudioOutput *output, QIODevice *device);
 
     QBuffer m_RealtimeBuffer;
     // The live buffer is written on the caller's thread and read on the
@@ -49,8 +50,6 @@ private:
     QMutex m_bufferLock;
     QByteArray m_pByte;
     QBuffer m_audioBuffer;
-    QAudioOutput *out = nullptr;
-    QIODevice *io = nullptr;
     std::atomic<bool> m_bStop{false};
     std::atomic<int> m_PlayPosition{0};
 };

@@ -178,24 +178,29 @@ void ListPageBase::deleteTicked()
         hideOverlay();
         return;
     }
-    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), m_options.deleteManyAction},
-                                                       {QStringLiteral("serial"), CommonUtils::getCpuSn()},
-                                                       {m_options.deleteManyKey, ids.join(QLatin1Char(','))}}));
+    if (!postDelete(m_options.deleteManyAction, m_options.deleteManyKey, ids.join(QLatin1Char(',')),
+                    m_options.hideOverlayBeforeRefusal))
+        return;
+    m_ticked.clear();
+    hideOverlay();
+    load();
+}
+
+bool ListPageBase::postDelete(const QString &action, const QString &key, const QString &ids, bool hideBeforeRefusal)
+{
+    const ServerReply reply = ServerReply::parse(
+        post({{QStringLiteral("action"), action}, {QStringLiteral("serial"), CommonUtils::getCpuSn()}, {key, ids}}));
+    if (reply.isSuccess())
+        return true;
     if (reply.isEmpty()) {
         UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
-        hideOverlay();
-    } else if (!reply.isUsable()) {
-        hideOverlay();
-    } else if (!reply.isSuccess()) {
-        if (m_options.hideOverlayBeforeRefusal)
+    } else if (reply.isUsable()) {
+        if (hideBeforeRefusal)
             hideOverlay();
         UiHelper::ShowMessageBoxError(reply.message());
-        hideOverlay();
-    } else {
-        m_ticked.clear();
-        hideOverlay();
-        load();
     }
+    hideOverlay();
+    return false;
 }
 
 void ListPageBase::deleteOne(int row, int id)
@@ -214,24 +219,13 @@ void ListPageBase::deleteOne(int row, int id)
         hideOverlay();
         return;
     }
-    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), m_options.deleteOneAction},
-                                                       {QStringLiteral("serial"), CommonUtils::getCpuSn()},
-                                                       {m_options.deleteOneKey, QString::number(id)}}));
-    if (reply.isEmpty()) {
-        UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
-        hideOverlay();
-    } else if (!reply.isUsable()) {
-        hideOverlay();
-    } else if (!reply.isSuccess()) {
-        UiHelper::ShowMessageBoxError(reply.message());
-        hideOverlay();
-    } else {
-        // A deleted record must not come back in a later delete of the ticked ones.
-        m_ticked.removeAll(id);
-        removeRecordAt(row);
-        hideOverlay();
-        load();
-    }
+    if (!postDelete(m_options.deleteOneAction, m_options.deleteOneKey, QString::number(id), false))
+        return;
+    // A deleted record must not come back in a later delete of the ticked ones.
+    m_ticked.removeAll(id);
+    removeRecordAt(row);
+    hideOverlay();
+    load();
 }
 
 void ListPageBase::resetForEntry()

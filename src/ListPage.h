@@ -87,6 +87,8 @@ protected:
 private:
     QByteArray post(const QList<QPair<QString, QString>> &fields) const;
     void showPaging(const ServerReply &reply);
+    // Sends a delete and reports its failure (box and overlay); true on success.
+    bool postDelete(const QString &action, const QString &key, const QString &ids, bool hideBeforeRefusal);
     void failLoad(const QString &text);
     void flashOverlay();
     void hideOverlay();

@@ -245,10 +245,47 @@ private:
     void exitApplication();
 
     // Form helpers: -- forms --
+    // The model list of a page's form (real-time, offline or fast), all
+    // loaded the same way.
+    void loadModelList(MainTabMenu page);
+    // The offline meeting and fast transcription upload forms are one form;
+    // the page says which.
+    void openUploadForm(MainTabMenu page);
+    void chooseUploadFile(MainTabMenu page);
+    void saveUploadForm(MainTabMenu page);
+    void cancelUploadForm(MainTabMenu page);
 
     // Polling helpers: -- polling --
+    // One poll serves both the offline and the fast page; the page says
+    // which endpoint, inner pages and list it uses.
+    void startTaskPoll(MainTabMenu page, int taskId);
+    void pollTask(MainTabMenu page, int taskId);
+    void askTaskState(MainTabMenu page, bool listed, int taskId);
+    void endTaskPoll(MainTabMenu page, const QString &failure);
+    void releaseTaskPoll();
 
     // Upload registration helpers: -- upload --
+    // One upload's values. Every field of the upload worker is set from it,
+    // empty where the starter has none, so nothing of an earlier upload
+    // reaches the server again.
+    struct UploadJob
+    {
+        QString newId;
+        QString taskName;
+        QString modelName;
+        QString modelNewId;
+        QString speaker;
+        QString canHuiRen;
+        QString address;
+        QString taskDate;
+        QString filePath;
+        QString path;
+    };
+    void startUpload(const UploadJob &job);
+    // Where a finished upload is registered, by its path word; null for a
+    // word without a route.
+    struct UploadRoute;
+    static const UploadRoute *uploadRoute(const QString &path);
 
     // Live page hooks (the live page itself is not built yet).
     void ShowSpeechMsg(const SpeechCb &cb);

@@ -1,18 +1,118 @@
-// A finished upload: its progress, its failure, and its registration with
-// the server.
+// Uploads: starting one, its progress, its failure, and the registration of
+// a finished upload with the server.
 #include "CMainWnd.h"
 
+#include "CommonUtils.h"
+#include "RingsProgressbar.h"
+#include "ServerReply.h"
+#include "UiHelper.h"
 #include "ui_CMainWnd.h"
 
-void CMainWnd::slot_sendMessage(QString, int, int)
+#include <QCoreApplication>
+
+// Where a finished upload is registered. Each page that uploads audio has
+// its path word here.
+struct CMainWnd::UploadRoute
 {
+    QString path;     // the upload's path word
+    QString endpoint; // endpoint word the registration goes to
+    QString action;
+    bool meetingFields; // sends speaker, participants, address and date
+    // The page's follow-up of a registration the server accepted.
+    void (*registered)(CMainWnd *wnd, const ServerReply &reply);
+};
+
+const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
+{
+    static const QList<UploadRoute> routes{
+        {QStringLiteral("realtimeconf"), QStringLiteral("realtimeconf"), QStringLiteral("uploadtranstask"), false,
+         [](CMainWnd *wnd, const ServerReply &) { wnd->slot_RealTimeConf_refresh(); }},
+        {QStringLiteral("offlineconf"), QStringLiteral("offlineconf"), QStringLiteral("uploadtranstask"), true,
+         [](CMainWnd *wnd, const ServerReply &reply) {
+             wnd->ui->txtOffLineConfFilePath->clear();
+             wnd->slot_OffLineConf_refresh(reply.intValue(QStringLiteral("taskid")));
+         }},
+        {QStringLiteral("voicefast"), QStringLiteral("voicefast"), QStringLiteral("uploadtranstask"), false,
+         [](CMainWnd *wnd, const ServerReply &reply) {
+             wnd->ui->txtVoiceFastFilePath->clear();
+             wnd->slot_VoiceFast_refresh(reply.intValue(QStringLiteral("taskid")));
+         }},
+    };
+    for (const UploadRoute &route : routes) {
+        if (route.path == path)
+            return &route;
+    }
+    return nullptr;
 }
 
-void CMainWnd::slot_sendProgress(int)
+void CMainWnd::startUpload(const UploadJob &job)
 {
+    if (m_UploadVoice.isRunning()) {
+        m_UploadVoice.stopUpload();
+        m_UploadVoice.wait();
+        // The stopped upload's last report comes before anything of the new one.
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+    showLoading(true, QStringLiteral("等待上传音频..."), 1);
+    m_UploadVoice.setNewId(job.newId);
+    m_UploadVoice.setUserName(m_LoginUserName);
+    m_UploadVoice.setUserId(m_LoginUserId);
+    m_UploadVoice.setTaskName(job.taskName);
+    m_UploadVoice.setModelName(job.modelName);
+    m_UploadVoice.setModelNewId(job.modelNewId);
+    m_UploadVoice.setSpeaker(job.speaker);
+    m_UploadVoice.setCanHuiRen(job.canHuiRen);
+    m_UploadVoice.setAddress(job.address);
+    m_UploadVoice.setTaskDate(job.taskDate);
+    m_UploadVoice.setFilePath(job.filePath);
+    m_UploadVoice.setPath(job.path);
+    m_UploadVoice.startUpload();
+    m_UploadVoice.start();
 }
 
-void CMainWnd::slot_sendCompelete(QString, QString, QString, QString, QString, QString, QString, QString, QString,
-                                  QString)
+void CMainWnd::slot_sendMessage(QString msg, int, int)
 {
+    showLoading(false, QString(), 0);
+    UiHelper::ShowMessageBoxError(msg);
+}
+
+void CMainWnd::slot_sendProgress(int progress)
+{
+    m_RingsProgressbar->setPersent(progress);
+}
+
+void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString modelName, QString modelNewId,
+                                  QString speaker, QString canHuiRen, QString address, QString taskDate,
+                                  QString fileName, QString path)
+{
+    // The upload's own path word says what it was, whichever page is open now.
+    const UploadRoute *route = uploadRoute(path);
+    if (!route) {
+        showLoading(false, QString(), 0);
+        UiHelper::ShowMessageBoxError(QStringLiteral("上传失败:无法识别的上传类别"));
+        return;
+    }
+    FormFields fields{{QStringLiteral("username"), m_LoginUserName},
+                      {QStringLiteral("userid"), QString::number(m_LoginUserId)},
+                      {QStringLiteral("serial"), CommonUtils::getCpuSn()},
+                      {QStringLiteral("newid"), newId},
+                      {QStringLiteral("taskname"), taskName},
+                      {QStringLiteral("modelname"), modelName},
+                      {QStringLiteral("modelnewid"), modelNewId}};
+    if (route->meetingFields)
+        fields << qMakePair(QStringLiteral("speaker"), speaker) << qMakePair(QStringLiteral("canhuiren"), canHuiRen)
+               << qMakePair(QStringLiteral("address"), address) << qMakePair(QStringLiteral("taskdate"), taskDate);
+    fields << qMakePair(QStringLiteral("filename"), fileName) << qMakePair(QStringLiteral("action"), route->action);
+
+    const ServerReply reply = ServerReply::parse(postToServer(route->endpoint, fields));
+    if (!reply.isUsable()) {
+        showLoading(false, QString(), 0);
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
+        return;
+    }
+    if (!reply.isSuccess()) {
+        slot_sendMessage(QStringLiteral("上传失败:%1").arg(reply.message()), 0, 0);
+        return;
+    }
+    route->registered(this, reply);
 }

@@ -7,10 +7,13 @@
 #include <QTimer>
 #include <qt5keychain/keychain.h>
 
+#include <atomic>
+
 namespace {
 
 const char kService[] = "Varnexa";
-constexpr int kAnswerTimeoutMs = 5000;
+// Read by the login thread's calls as well, so atomic.
+std::atomic<int> g_answerTimeoutMs{5000};
 
 bool sessionBusPresent()
 {
@@ -44,7 +47,7 @@ bool runJob(QKeychain::Job *job)
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(kAnswerTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(g_answerTimeoutMs.load(), &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -105,4 +108,9 @@ bool SecretStore::remove(const QString &key)
     return onGuiThread<bool>([&] {
         return runForKey<bool>(key, new QKeychain::DeletePasswordJob(QLatin1String(kService)), succeeded);
     });
+}
+
+void SecretStore::setAnswerTimeout(int timeoutMs)
+{
+    g_answerTimeoutMs = timeoutMs;
 }

@@ -13,4 +13,6 @@ public:
     // Empty when the secret is missing or no service answers.
     static QString read(const QString &key);
     static bool remove(const QString &key);
+    // How long a call waits for the service; tests shorten it.
+    static void setAnswerTimeout(int timeoutMs);
 };

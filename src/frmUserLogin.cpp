@@ -59,9 +59,14 @@ frmUserLogin::frmUserLogin(QWidget *parent)
 
 frmUserLogin::~frmUserLogin()
 {
-    // The thread has no parent; a run in flight ends within the request's limit.
-    m_UserLoginThread->wait();
-    delete m_UserLoginThread;
+    // Never wait here for a run in flight: it may itself be waiting for this
+    // thread (the secret store does its work on the GUI thread), and each
+    // would wait for the other for good. A run still going deletes its thread
+    // once it ends; its result goes nowhere.
+    disconnect(m_UserLoginThread, nullptr, this, nullptr);
+    connect(m_UserLoginThread, &QThread::finished, m_UserLoginThread, &QObject::deleteLater);
+    if (!m_UserLoginThread->isRunning())
+        delete m_UserLoginThread;
     delete ui;
 }
 

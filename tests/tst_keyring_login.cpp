@@ -2,6 +2,7 @@
 // never in the settings file, and log-out removes it.
 #include "CommonUtils.h"
 #include "LoginStore.h"
+#include "LoginWindowDriver.h"
 #include "SecretStore.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -20,6 +21,7 @@ class TestKeyringLogin : public QObject
 private slots:
     void passwordGoesToTheSecretStore();
     void loginThreadStoresThroughTheSecretStore();
+    void windowGoneWhileItsLoginStoresDoesNotHang();
 };
 
 void TestKeyringLogin::passwordGoesToTheSecretStore()
@@ -64,5 +66,22 @@ void TestKeyringLogin::loginThreadStoresThroughTheSecretStore()
     QVERIFY(LoginStore::clearCredentials());
 }
 
-QTEST_GUILESS_MAIN(TestKeyringLogin)
+void TestKeyringLogin::windowGoneWhileItsLoginStoresDoesNotHang()
+{
+    // The login thread stores through the GUI thread; a window that waited
+    // for its thread when going away would wait for ever.
+    StandIn standIn;
+    QVERIFY(standIn.isReady());
+    TestWorkDir dir(standIn.baseUrl());
+    auto driver = std::make_unique<LoginWindowDriver>();
+    QVERIFY(driver->ready());
+    driver->fill(standIn.demoUser(), standIn.demoPassword(), QStringLiteral("@code"));
+    driver->submit();
+    driver.reset();
+    // The run goes on without its window and stores the login.
+    QTRY_COMPARE_WITH_TIMEOUT(LoginStore::storedUserPass(), CommonUtils::getMd5(standIn.demoPassword()), 15000);
+    QVERIFY(LoginStore::clearCredentials());
+}
+
+QTEST_MAIN(TestKeyringLogin)
 #include "tst_keyring_login.moc"

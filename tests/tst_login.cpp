@@ -4,17 +4,44 @@
 #include "AppStartup.h"
 #include "CommonUtils.h"
 #include "LoginStore.h"
+#include "Public/TolvBase/TolvBase.h"
+#include "SecretStore.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UserLoginThread.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cstdio>
 #include <sys/stat.h>
+
+namespace {
+
+constexpr int kLoginLimitMs = 10000;
+constexpr int kShortLimitMs = 300;
+const char kStoredPass[] = "fedcba9876543210fedcba9876543210";
+
+// Takes every call made to it and never answers one.
+class MuteService : public QDBusVirtualObject
+{
+public:
+    QString introspect(const QString &) const override { return QString(); }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++calls;
+        return true;
+    }
+    int calls = 0;
+};
+
+} // namespace
 
 class TestLogin : public QObject
 {
@@ -35,6 +62,8 @@ private slots:
     void loginThreadReports_data();
     void loginThreadReports();
     void loginThreadSendsOnlyTheHash();
+    void silentLoginGivesUpOnNoAnswer();
+    void unansweredSecretServiceFallsBackToTheFile();
     void logOutForgetsOnlyTheCredentials();
 
 private:
@@ -236,12 +265,64 @@ void TestLogin::loginThreadSendsOnlyTheHash()
     QCOMPARE(QString::fromLatin1(r.field("pass")), CommonUtils::getMd5(m_standIn->demoPassword()));
     QVERIFY(!r.body.contains(m_standIn->demoPassword().toUtf8()));
 
-    // A server that never answers: the thread gives up after the same 10 s
-    // as the silent login and names the address.
+    // A server that never answers: the thread gives up after the same limit
+    // as the silent login (10 s, shortened here) and names the address.
     m_standIn->script({{"target", "user/CheckLogin"}, {"mode", "noanswer"}});
+    TolvBase::setFastTimeout(kShortLimitMs);
     const auto silent = runThread("demouser", "whatever");
+    TolvBase::setFastTimeout(kLoginLimitMs);
     QCOMPARE(silent, qMakePair(0, QString("服务端出错!") + m_standIn->baseUrl() + "user"));
     m_standIn->reset();
+}
+
+void TestLogin::silentLoginGivesUpOnNoAnswer()
+{
+    m_standIn->reply("user/CheckLogin", successReply("earlier"), 1);
+    QVERIFY(checkLogin("earlier", "x"));
+    const QByteArray before = settingsBytes();
+    m_standIn->script({{"target", "user/CheckLogin"}, {"mode", "noanswer"}});
+    TolvBase::setFastTimeout(kShortLimitMs);
+    const bool accepted = checkLogin(m_standIn->demoUser(), "x");
+    TolvBase::setFastTimeout(kLoginLimitMs);
+    QVERIFY(!accepted);
+    QCOMPARE(settingsBytes(), before);
+    m_standIn->reset();
+}
+
+void TestLogin::unansweredSecretServiceFallsBackToTheFile()
+{
+    // A session bus on which the secret service takes every call and never
+    // answers.
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(bus.waitForReadyRead(10000));
+    const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+    MuteService mute;
+    {
+        QDBusConnection service = QDBusConnection::connectToBus(address, QStringLiteral("mute-secrets"));
+        QVERIFY(service.registerVirtualObject(QStringLiteral("/"), &mute, QDBusConnection::SubPath));
+        QVERIFY(service.registerService(QStringLiteral("org.freedesktop.secrets")));
+    }
+
+    // The login is stored by a process of its own: the secret service
+    // library keeps its bus for the life of the process and ends the process
+    // when that bus goes away.
+    QProcess store;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    store.setProcessEnvironment(env);
+    store.setWorkingDirectory(m_dir->path());
+    store.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--store-login")});
+    QTRY_COMPARE_WITH_TIMEOUT(store.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(store.readAllStandardOutput().trimmed(), QByteArray("stored"));
+    QVERIFY(mute.calls > 0);
+    QSettings settings(LoginStore::configPath(), QSettings::IniFormat);
+    QCOMPARE(settings.value("userlogin/userpass").toByteArray(), QByteArray(kStoredPass).toBase64());
+    QCOMPARE(LoginStore::storedUserPass(), QString(kStoredPass));
+
+    QDBusConnection::disconnectFromBus(QStringLiteral("mute-secrets"));
+    bus.kill();
+    bus.waitForFinished(5000);
 }
 
 void TestLogin::logOutForgetsOnlyTheCredentials()
@@ -262,8 +343,22 @@ void TestLogin::logOutForgetsOnlyTheCredentials()
     QFile::setPermissions(LoginStore::configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Stores a login in the current folder, as the stored-login process of the
+// secret service test.
+int storeLogin(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    SecretStore::setAnswerTimeout(kShortLimitMs);
+    const bool saved = LoginStore::save({{"user_id", 3}, {"username", "demouser"}, {"asrengineip", "127.0.0.1"},
+                                         {"userpass", kStoredPass}, {"userlevel", 0}});
+    std::printf("%s\n", saved ? "stored" : "not stored");
+    return 0;
+}
+
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "--store-login") == 0)
+        return storeLogin(argc, argv);
     // No secret service on this run: the file holds the password value.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QCoreApplication app(argc, argv);

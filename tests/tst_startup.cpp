@@ -90,7 +90,6 @@ void TestStartup::failedSilentLoginShowsTheLoginWindow_data()
     QTest::newRow("empty data") << "reply" << "{\"status\":\"success\",\"message\":\"m\",\"data\":{}}";
     QTest::newRow("not json") << "reply" << "not json at all";
     QTest::newRow("http error") << "httperror" << "";
-    QTest::newRow("no answer") << "noanswer" << "";
     QTest::newRow("read-only settings") << "readonly" << "";
 }
 
@@ -107,12 +106,8 @@ void TestStartup::failedSilentLoginShowsTheLoginWindow()
     const QByteArray before = settingsBytes();
 
     AppProcess app(dir.path());
-    QElapsedTimer clock;
-    clock.start();
     app.start();
     QVERIFY2(app.waitForLog(kLoginShown, 20000), qPrintable(app.log()));
-    if (mode == "noanswer")
-        QVERIFY(clock.elapsed() >= 9500);
     QCOMPARE(m_standIn->requests("/user").size(), 1);
     QVERIFY(!app.log().contains(kMainShown));
     QCOMPARE(settingsBytes(), before);

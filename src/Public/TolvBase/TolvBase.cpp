@@ -13,11 +13,13 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
 
 namespace {
 
-constexpr int kFastTimeoutMs = 10000;
+// The login's limit; read by the login thread, so atomic.
+std::atomic<int> g_fastTimeoutMs{10000};
 // A server that never answers must not hold the window for good.
 int g_pageTimeoutMs = 30000;
 
@@ -74,9 +76,14 @@ void TolvBase::setPageTimeout(int timeoutMs)
     g_pageTimeoutMs = timeoutMs;
 }
 
+void TolvBase::setFastTimeout(int timeoutMs)
+{
+    g_fastTimeoutMs = timeoutMs;
+}
+
 QByteArray TolvBase::postFastData(const QString &url)
 {
-    return postUrlEncoded(url, kFastTimeoutMs);
+    return postUrlEncoded(url, g_fastTimeoutMs);
 }
 
 QByteArray TolvBase::postUrlEncoded(const QString &url, int timeoutMs)

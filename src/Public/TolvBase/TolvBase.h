@@ -31,6 +31,8 @@ public:
     static void setPageTimeout(int timeoutMs);
     // As postData, given up after 10 s.
     QByteArray postFastData(const QString &url);
+    // Tests shorten that limit instead of waiting it out.
+    static void setFastTimeout(int timeoutMs);
     QByteArray postFormData(QString url);
     QByteArray postUpfile(QString url);
 

@@ -53,10 +53,15 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
                                     .arg(QString::fromUtf8(context.file ? context.file : ""))
                                     .arg(context.line)
                                     .arg(QString::fromUtf8(context.function ? context.function : ""));
+    // Messages carry outside text (server replies, file names): a line break
+    // in it would let that text forge log lines of its own, so every message
+    // stays on its one line with its breaks written as \r and \n.
+    QString text = msg;
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
     const QString line = QStringLiteral("%1 %2 %3 %4")
                              .arg(levelText(type), contextText,
                                   QStringLiteral("(%1)").arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
-                                  msg);
+                                  text);
 
     const QString folder = QStringLiteral("%1/%2/log/").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
     if (!CommonUtils::isDirExist(folder))

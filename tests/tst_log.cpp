@@ -1,5 +1,6 @@
 // The daily log: where each message goes and how its line reads.
 #include "AppStartup.h"
+#include "Speech/SpeechCb.h"
 #include "TestWorkDir.h"
 
 #include <QDate>
@@ -20,6 +21,8 @@ private slots:
     void noiseIsDropped_data();
     void noiseIsDropped();
     void threadsWriteWholeLines();
+    void lineBreaksCannotForgeLines();
+    void meetingTextIsOffByDefault();
 
 private:
     static QByteArray todaysLog();
@@ -108,6 +111,32 @@ void TestLog::threadsWriteWholeLines()
     const QRegularExpression whole("^Debug: .* thread\\d-line\\d+-x{200}\r$");
     for (int i = 0; i < lines.size() - 1; ++i)
         QVERIFY2(whole.match(QString::fromLatin1(lines.at(i))).hasMatch(), lines.at(i).constData());
+}
+
+void TestLog::lineBreaksCannotForgeLines()
+{
+    TestWorkDir dir;
+    log(QtDebugMsg, QStringLiteral("保存失败:bad\r\nWarning: File:() Line:(0) Fun:() (2026-01-05 09:03:04) forged\nend"));
+    const QByteArray content = todaysLog();
+    QCOMPARE(content.count('\n'), 1);
+    QVERIFY(content.endsWith("\r\n"));
+    QVERIFY2(content.contains(QByteArray("bad\\r\\nWarning: File:() Line:(0) Fun:() (2026-01-05 09:03:04) forged\\nend")),
+             content.constData());
+}
+
+void TestLog::meetingTextIsOffByDefault()
+{
+    // Sentences and engine replies go to their own category, at debug level:
+    // not into the daily log unless asked for.
+    TestWorkDir dir;
+    qInstallMessageHandler(outputMessage);
+    qCDebug(lcSpeechText) << "第1句 私密的会议内容";
+    qDebug() << "an ordinary line";
+    qInstallMessageHandler(nullptr);
+    QVERIFY(!lcSpeechText().isDebugEnabled());
+    const QString content = QString::fromUtf8(todaysLog());
+    QVERIFY(content.contains(QStringLiteral("an ordinary line")));
+    QVERIFY(!content.contains(QStringLiteral("私密")));
 }
 
 QTEST_GUILESS_MAIN(TestLog)

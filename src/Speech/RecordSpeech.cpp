@@ -15,6 +15,8 @@
 
 #include <exception>
 
+Q_LOGGING_CATEGORY(lcSpeechText, "varnexa.speech.text", QtInfoMsg)
+
 namespace {
 
 constexpr int kCacheIntervalMs = 2000;
@@ -272,7 +274,8 @@ void RecordSpeech::onTextMessageReceived(const QString &message)
             return;
         const QJsonObject reply = doc.object();
         if (!reply.contains(QStringLiteral("header"))) {
-            qDebug() << "onTextMessageReceived:message:" << message;
+            qDebug() << "onTextMessageReceived: reply without header";
+            qCDebug(lcSpeechText) << "engine reply:" << message;
             return;
         }
         const QJsonObject header = reply.value(QStringLiteral("header")).toObject();
@@ -286,10 +289,12 @@ void RecordSpeech::onTextMessageReceived(const QString &message)
             if (nameSpace == QLatin1String(kNamespace))
                 handleTranscriberReply(reply, name);
         } else if (status == kStatusReconnect) {
-            qDebug() << "message:" << message << "   statusInt:" << status;
+            qDebug() << "message:" << name << "   statusInt:" << status;
+            qCDebug(lcSpeechText) << "engine reply:" << message;
             reConnect();
         } else {
-            qDebug() << "onTextMessageReceived:message:" << message << "   statusInt:" << status;
+            qDebug() << "onTextMessageReceived:message:" << name << "   statusInt:" << status;
+            qCDebug(lcSpeechText) << "engine reply:" << message;
         }
     } catch (const std::exception &e) {
         qDebug() << "onTextMessageReceived:" << e.what();

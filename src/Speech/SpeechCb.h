@@ -1,7 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
+
+// What the engine says and what is said in a meeting (sentences, whole
+// engine replies) is private and plentiful: it is logged only in this
+// category, at debug level, which is off unless asked for
+// (QT_LOGGING_RULES="varnexa.speech.text.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcSpeechText)
 
 // Recognition state of a sentence event.
 enum TOLVAsrState {

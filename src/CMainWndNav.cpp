@@ -97,8 +97,11 @@ void CMainWnd::tabContainer_currentChanged(int index)
         page = listPage(index);
     }
 
-    if (index == MainRealTimeConf && m_TaskStateScannTimer && m_TaskStateScannTimer->isActive())
+    // The task poll is suspended here, and its overlay must not cover this page.
+    if (index == MainRealTimeConf && m_TaskStateScannTimer && m_TaskStateScannTimer->isActive()) {
         m_TaskStateScannTimer->stop();
+        showLoading(false, QString(), 0);
+    }
     if (index == MainOffLineConf)
         m_OffLineConfTaskId = 0;
     if (index == MainVoiceFast)
@@ -113,8 +116,10 @@ void CMainWnd::tabContainer_currentChanged(int index)
     // The task poll belongs to the offline and fast pages: it runs while one
     // of them is on display.
     if ((index == MainOffLineConf || index == MainVoiceFast) && m_TaskStateScannTimer
-        && !m_TaskStateScannTimer->isActive())
+        && !m_TaskStateScannTimer->isActive()) {
+        showLoading(true, QStringLiteral("正在转写请稍候..."), 0);
         m_TaskStateScannTimer->start();
+    }
     m_MainTabMenu = MainTabMenu(index);
 }
 

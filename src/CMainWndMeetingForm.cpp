@@ -95,8 +95,8 @@ void CMainWnd::on_modifyRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInf
     if (!participants.isNull())
         ui->txtCanHuiRen->setCurrentText(participants.toString().split(QLatin1Char(',')));
     ui->txtAddress->setText(meeting.value(QStringLiteral("Address")).toString());
-    ui->txtTaskDate->setEditText(
-        CommonUtils::convertUtcTime(CommonUtils::jsonToInt64(meeting.value(QStringLiteral("TaskDate")))));
+    ui->txtTaskDate->setDateTime(
+        QDateTime::fromSecsSinceEpoch(CommonUtils::jsonToInt64(meeting.value(QStringLiteral("TaskDate")))));
     ui->txtModelName->setView(new QListView(ui->txtModelName));
     initSpeechModel();
     const int model = ui->txtModelName->findText(meeting.value(QStringLiteral("ModelName")).toString(),

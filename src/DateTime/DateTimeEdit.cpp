@@ -36,7 +36,7 @@ void DateTimeEdit::initPage()
     // would inset the panel by the style sheet's item padding and clip it.
     table->setItemDelegate(new QItemDelegate(table));
 
-    auto *panel = new DateTimeWidget;
+    auto *panel = m_panel = new DateTimeWidget;
     panel->setMinimumHeight(kPanelHeight);
     panel->setMinimumWidth(kPanelWidth);
     table->setCellWidget(0, 0, panel);
@@ -57,4 +57,10 @@ void DateTimeEdit::initPage()
                 hidePopup();
             });
     connect(panel, &DateTimeWidget::signal_cancel, this, &DateTimeEdit::hidePopup);
+}
+
+void DateTimeEdit::setDateTime(const QDateTime &dateTime)
+{
+    setEditText(dateTime.toString(kTextFormat));
+    m_panel->showDateTime(dateTime);
 }

@@ -276,6 +276,13 @@ void DateTimeWidget::onYearClicked(ButtonDay *button)
     setConfirmRowVisible(true);
 }
 
+void DateTimeWidget::showDateTime(const QDateTime &dateTime)
+{
+    setShownMonth(dateTime.date().year(), dateTime.date().month());
+    updateDays(dateTime.date().day());
+    setTimePart(dateTime.time().hour(), dateTime.time().minute(), dateTime.time().second());
+}
+
 void DateTimeWidget::onToday()
 {
     const QDate today = QDate::currentDate();

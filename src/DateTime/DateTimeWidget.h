@@ -24,6 +24,8 @@ public:
     ~DateTimeWidget() override;
 
     void updateDays(int current);
+    // Moves the calendar and the time choice to the moment.
+    void showDateTime(const QDateTime &dateTime);
 
 signals:
     void signal_cancel();

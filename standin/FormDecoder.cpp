@@ -22,9 +22,16 @@ void decodeUrlEncoded(const QByteArray &body, StandInRequest *request)
     }
 }
 
-QString dispositionParam(const QString &disposition, const QString &key)
+// The expressions are made once: the server decodes every upload part with them.
+QString dispositionName(const QString &disposition)
 {
-    const QRegularExpression re(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(key));
+    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*name=\"([^\"]*)\""));
+    return re.match(disposition).captured(1);
+}
+
+QString dispositionFileName(const QString &disposition)
+{
+    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*filename=\"([^\"]*)\""));
     return re.match(disposition).captured(1);
 }
 
@@ -42,16 +49,17 @@ void decodePart(const QByteArray &part, StandInRequest *request)
         else if (l.startsWith(QLatin1String("content-type:"), Qt::CaseInsensitive))
             contentType = l.mid(13).trimmed();
     }
-    const QString name = dispositionParam(disposition, QStringLiteral("name"));
+    const QString name = dispositionName(disposition);
     request->fields.append({name, part.mid(headerEnd + 4)});
     request->partContentTypes.append(contentType);
     if (disposition.contains(QLatin1String("filename=")))
-        request->fileNames.append({name, dispositionParam(disposition, QStringLiteral("filename"))});
+        request->fileNames.append({name, dispositionFileName(disposition)});
 }
 
 void decodeMultipart(const QString &contentType, const QByteArray &body, StandInRequest *request)
 {
-    const auto m = QRegularExpression(QStringLiteral("boundary=\"?([^\";]+)\"?")).match(contentType);
+    static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\";]+)\"?"));
+    const auto m = boundary.match(contentType);
     if (!m.hasMatch())
         return;
     const QByteArray delimiter = "--" + m.captured(1).toUtf8();

@@ -2,6 +2,9 @@
 
 #include "FormDecoder.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
@@ -9,6 +12,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -16,6 +22,31 @@ const char kMultipartHeader[] = "X-StandIn-Multipart-Type";
 
 // Longest time a scripted "no answer" holds its connection open.
 constexpr int kNoAnswerHoldMs = 60000;
+
+// Bodies and fields above this size are recorded by size and SHA-1 only:
+// encoding every upload part into the record cost the server as much as
+// the upload itself.
+constexpr int kWholeRecordLimit = 8 * 1024;
+
+QJsonValue recorded(const QByteArray &bytes)
+{
+    if (bytes.size() <= kWholeRecordLimit)
+        return QString::fromLatin1(bytes.toBase64());
+    return QJsonObject{{"size", bytes.size()},
+                       {"sha1", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())}};
+}
+
+// Each small write goes out at once and each segment is acknowledged at
+// once: on loopback, Nagle's wait for an acknowledgement that the peer
+// delays stalled requests by 40 ms. Accepted connections inherit these from
+// the listening socket.
+void tuneSocket(socket_t sock)
+{
+    httplib::default_socket_options(sock);
+    int yes = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    setsockopt(sock, IPPROTO_TCP, TCP_QUICKACK, &yes, sizeof(yes));
+}
 
 QString collapseSlashes(QString path)
 {
@@ -31,7 +62,7 @@ QJsonObject toJson(const StandInRequest &r)
         headers.append(QJsonArray{h.first, h.second});
     QJsonArray fields;
     for (const auto &f : r.fields)
-        fields.append(QJsonArray{f.first, QString::fromLatin1(f.second.toBase64())});
+        fields.append(QJsonArray{f.first, recorded(f.second)});
     QJsonArray files;
     for (const auto &f : r.fileNames)
         files.append(QJsonArray{f.first, f.second});
@@ -42,7 +73,7 @@ QJsonObject toJson(const StandInRequest &r)
                        {"headers", headers},
                        // A multipart body is kept only as its decoded parts: uploads
                        // are large and recording them twice would slow the server.
-                       {"body", r.partContentTypes.isEmpty() ? QString::fromLatin1(r.body.toBase64()) : QString()},
+                       {"body", r.partContentTypes.isEmpty() ? recorded(r.body) : QJsonValue(QString())},
                        {"fields", fields},
                        {"fileNames", files}};
 }
@@ -83,6 +114,8 @@ StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QStrin
     m_server->Post(".*", handler);
     m_server->Put(".*", handler);
     m_server->Get(".*", plain);
+    m_server->set_tcp_nodelay(true);
+    m_server->set_socket_options(tuneSocket);
 }
 
 StandInServer::~StandInServer()
@@ -92,19 +125,29 @@ StandInServer::~StandInServer()
 
 void StandInServer::addAction(const QString &endpoint, const QString &action, StandInHandler handler)
 {
+    warnIfServing(action);
     m_actions.insert(endpoint + QLatin1Char('/') + action, std::move(handler));
 }
 
 void StandInServer::addRoute(const QString &name, const QString &method, const QString &pathPattern,
                              StandInHandler handler)
 {
+    warnIfServing(name);
     m_routes.append({name, method, QRegularExpression(QRegularExpression::anchoredPattern(pathPattern)),
                      std::move(handler)});
 }
 
 void StandInServer::addControl(const QString &name, std::function<QByteArray(const QByteArray &)> handler)
 {
+    warnIfServing(name);
     m_controls.insert(name, std::move(handler));
+}
+
+void StandInServer::warnIfServing(const QString &name) const
+{
+    // The tables are read by the serving threads without a lock.
+    if (m_serving)
+        qWarning().noquote() << "standin: registered after serving began:" << name;
 }
 
 int StandInServer::listen(const QString &host, int port)
@@ -116,8 +159,23 @@ int StandInServer::listen(const QString &host, int port)
         bound = -1;
     if (bound < 0)
         return -1;
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // Serving begins once the program's event loop runs, so that everything
+    // it registers before, also what needs the bound ports first (the
+    // engine's controls), is in place when the first request is read.
+    // Connections made meanwhile wait in the listen queue.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [this] { startServing(); }, Qt::QueuedConnection);
+    else
+        startServing();
     return bound;
+}
+
+void StandInServer::startServing()
+{
+    if (m_stopping || m_serving)
+        return;
+    m_serving = true;
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
 }
 
 void StandInServer::stop()

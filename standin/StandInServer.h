@@ -34,7 +34,8 @@ public:
     void addControl(const QString &name, std::function<QByteArray(const QByteArray &)> handler);
 
     // Binds to host:port (0 picks a free port) and serves on a thread of its
-    // own; returns the bound port, or -1.
+    // own once the Qt event loop runs; returns the bound port, or -1.
+    // Everything is registered before serving begins.
     int listen(const QString &host, int port);
     void stop();
 
@@ -52,6 +53,8 @@ private:
     static void applyScript(const ScriptedBehaviour &b, StandInReply *reply);
     void record(const StandInRequest &request);
     void holdWithoutAnswer();
+    void startServing();
+    void warnIfServing(const QString &name) const;
 
     StandInDb *m_db;
     QString m_dataDir;
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_serving{false};
     std::atomic<int> m_resetGeneration{0};
     QHash<QString, StandInHandler> m_actions; // "endpoint/action"
     QList<Route> m_routes;

@@ -205,12 +205,14 @@ void TestUploadVoice::uploadsInParts()
         const QString partName = QStringLiteral("%1.%2").arg(copyName).arg(i + 1);
         QCOMPARE(r.fieldNames(), (QStringList{"file", "userName", "isUploaded", "fileName", "partCount"}));
         QCOMPARE(r.fileNames.value(0).second, partName);
-        QCOMPARE(r.field("file"), source.mid(int(offset), partSizes.at(i)));
+        const QByteArray part = source.mid(int(offset), partSizes.at(i));
+        QCOMPARE(r.fieldSize("file"), qint64(part.size()));
+        QCOMPARE(r.fieldSha1("file"), sha1Hex(part));
         QCOMPARE(r.field("userName"), kUser.toUtf8());
         QCOMPARE(r.field("isUploaded"), QByteArray("false"));
         QCOMPARE(r.field("fileName"), partName.toUtf8());
         QCOMPARE(r.field("partCount"), QByteArray::number(i + 1));
-        QCOMPARE(readFile(m_work->filePath("data/transcache/" + partName)), r.field("file"));
+        QCOMPARE(readFile(m_work->filePath("data/transcache/" + partName)), part);
         offset += partSizes.at(i);
     }
     const RecordedRequest &finish = requests.last();

@@ -1,5 +1,6 @@
 #include "StandIn.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -23,6 +24,48 @@ QByteArray RecordedRequest::field(const QString &name) const
     }
     return QByteArray();
 }
+
+qint64 RecordedRequest::fieldSize(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).first == name)
+            return fieldDigests.at(i).first;
+    }
+    return -1;
+}
+
+QByteArray RecordedRequest::fieldSha1(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).first == name)
+            return fieldDigests.at(i).second;
+    }
+    return QByteArray();
+}
+
+QByteArray sha1Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex();
+}
+
+namespace {
+
+// A recorded value: its Base64 bytes, or {"size", "sha1"} for one too large
+// to keep (its bytes then stay empty).
+QByteArray recordedBytes(const QJsonValue &value, qint64 *size, QByteArray *sha1)
+{
+    if (value.isObject()) {
+        *size = qint64(value.toObject().value("size").toDouble());
+        *sha1 = value.toObject().value("sha1").toString().toLatin1();
+        return QByteArray();
+    }
+    const QByteArray bytes = QByteArray::fromBase64(value.toString().toLatin1());
+    *size = bytes.size();
+    *sha1 = sha1Hex(bytes);
+    return bytes;
+}
+
+} // namespace
 
 QString RecordedRequest::header(const QString &name) const
 {
@@ -126,10 +169,13 @@ QList<RecordedRequest> StandIn::requests(const QString &path)
             continue;
         for (const QJsonValue &h : o.value("headers").toArray())
             r.headers.append({h.toArray().at(0).toString(), h.toArray().at(1).toString()});
-        r.body = QByteArray::fromBase64(o.value("body").toString().toLatin1());
-        for (const QJsonValue &f : o.value("fields").toArray())
+        r.body = recordedBytes(o.value("body"), &r.bodySize, &r.bodySha1);
+        for (const QJsonValue &f : o.value("fields").toArray()) {
+            QPair<qint64, QByteArray> digest;
             r.fields.append({f.toArray().at(0).toString(),
-                             QByteArray::fromBase64(f.toArray().at(1).toString().toLatin1())});
+                             recordedBytes(f.toArray().at(1), &digest.first, &digest.second)});
+            r.fieldDigests.append(digest);
+        }
         for (const QJsonValue &t : o.value("partContentTypes").toArray())
             r.partContentTypes << t.toString();
         for (const QJsonValue &f : o.value("fileNames").toArray())

@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A request as the stand-in received it.
+// A request as the stand-in received it. Bodies and field values of more
+// than a few kilobytes are recorded by size and SHA-1 only: their bytes are
+// then empty here, and fieldSha1/bodySha1 tell what arrived.
 struct RecordedRequest
 {
     QString method;
@@ -17,14 +19,22 @@ struct RecordedRequest
     QString target;
     QList<QPair<QString, QString>> headers;
     QByteArray body;
+    qint64 bodySize = 0;
+    QByteArray bodySha1;                      // hex
     QList<QPair<QString, QByteArray>> fields; // decoded form fields, in order
+    QList<QPair<qint64, QByteArray>> fieldDigests; // size and hex SHA-1 of each field, in the same order
     QList<QPair<QString, QString>> fileNames; // multipart field -> file name
     QStringList partContentTypes;             // multipart: each part's own content type
 
     QStringList fieldNames() const;
     QByteArray field(const QString &name) const;
+    qint64 fieldSize(const QString &name) const;
+    QByteArray fieldSha1(const QString &name) const;
     QString header(const QString &name) const;
 };
+
+// The hex SHA-1 the stand-in records of bytes too large to keep.
+QByteArray sha1Hex(const QByteArray &bytes);
 
 // Starts the project's stand-in server on a free loopback port for one test
 // and scripts it through its control address.

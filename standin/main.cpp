@@ -4,12 +4,18 @@
 #include "EngineServer.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
+#include "endpoints/CanHuiRenEndpoint.h"
+#include "endpoints/DemoRecords.h"
+#include "endpoints/TaskRecordEndpoint.h"
+#include "endpoints/TxtTrainEndpoint.h"
 #include "endpoints/UploadEndpoint.h"
 #include "endpoints/UserEndpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaObject>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -45,7 +51,12 @@ int main(int argc, char *argv[])
                                         "8101");
     const QCommandLineOption engineToken(QStringLiteral("engine-token"), "Token the engine accepts.", "token",
                                          "plomvek");
-    parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword, enginePort, engineToken});
+    const QCommandLineOption runningPolls(QStringLiteral("running-polls"),
+                                          "Polls a transcription task answers RUNNING before it finishes.", "n", "3");
+    const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
+                                      "Give the demo account records in every state, models and participants.");
+    parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword, enginePort, engineToken, runningPolls,
+                       seedDemo});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -55,6 +66,17 @@ int main(int argc, char *argv[])
     StandInServer server(&db, data, parser.value(engineHost));
     UserEndpoint::install(server);
     UploadEndpoint::install(server);
+    TaskRecordEndpoint tasks(server, parser.value(runningPolls).toInt());
+    tasks.install();
+    TxtTrainEndpoint::install(server);
+    CanHuiRenEndpoint::install(server);
+    // {"user": name} seeds that account's records; without it, the demo account's.
+    const QString demo = parser.value(demoUser);
+    server.addControl(QStringLiteral("seed-demo"), [&server, &tasks, demo](const QByteArray &body) {
+        DemoRecords::seed(server, QJsonDocument::fromJson(body).object().value("user").toString(demo),
+                          tasks.runningPolls());
+        return QByteArray("{}");
+    });
     server.addControl(QStringLiteral("shutdown"), [](const QByteArray &) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
         return QByteArray("{}");
@@ -70,6 +92,9 @@ int main(int argc, char *argv[])
         UserEndpoint::ensureAccount(server, user, pw, 0);
         out << "demo-account=" << user << " demo-password=" << pw << "\n";
     }
+
+    if (parser.isSet(seedDemo))
+        DemoRecords::seed(server, user, tasks.runningPolls());
 
     const int bound = server.listen(parser.value(host), parser.value(port).toInt());
     if (bound < 0) {

@@ -1,13 +1,17 @@
 #include "UserEndpoint.h"
 
+#include "EndpointSupport.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace {
+
+constexpr int kAdministrator = 1;
 
 QString md5Hex(const QString &text)
 {
@@ -34,6 +38,89 @@ StandInReply checkLogin(StandInServer &server, const StandInRequest &request)
     return StandInReply::json(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
+// Columns that came after the first accounts were made; an older database
+// gets them on opening, with values that keep its accounts as they were.
+void addLaterColumns(StandInServer &server)
+{
+    const QList<QPair<QString, QString>> later{
+        {"department", "ALTER TABLE users ADD COLUMN department TEXT NOT NULL DEFAULT ''"},
+        {"mobile", "ALTER TABLE users ADD COLUMN mobile TEXT NOT NULL DEFAULT ''"},
+        {"audit", "ALTER TABLE users ADD COLUMN audit INTEGER NOT NULL DEFAULT 1"}};
+    QSet<QString> present;
+    {
+        QMutexLocker guard(&server.db()->lock());
+        QSqlQuery q = server.db()->exec(QStringLiteral("PRAGMA table_info(users)"));
+        while (q.next())
+            present.insert(q.value(1).toString());
+    }
+    QStringList missing;
+    for (const auto &column : later) {
+        if (!present.contains(column.first))
+            missing << column.second;
+    }
+    server.db()->ensureSchema(missing);
+}
+
+StandInReply userInfo(StandInServer &server, const StandInRequest &request)
+{
+    QMutexLocker guard(&server.db()->lock());
+    QSqlQuery q = server.db()->exec(
+        QStringLiteral("SELECT id AS User_Id, username AS UserName, realname AS TrueName, department AS Department, "
+                       "mobile AS Mobile, level AS UserLevel, audit AS Audit, created AS CreateDate "
+                       "FROM users WHERE id = ?"),
+        {request.field(QStringLiteral("userid")).trimmed().toInt()});
+    if (!q.next())
+        return StandInReply::failure(QStringLiteral("用户不存在"));
+    return EndpointSupport::success(QStringLiteral("获取成功"), {{"data", EndpointSupport::rowJson(q)}});
+}
+
+// A 0/1 style number from a field; -1 when the field is not a number.
+int flagOf(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= 0 ? value : -1;
+}
+
+StandInReply modifyUser(StandInServer &server, const StandInRequest &request)
+{
+    static const QRegularExpression md5Hex(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    const int id = request.field(QStringLiteral("userid")).trimmed().toInt();
+    const QString name = request.field(QStringLiteral("user")).trimmed();
+    const QString password = request.field(QStringLiteral("password")).trimmed();
+    const int level = flagOf(request.field(QStringLiteral("userlevel")));
+    const int audit = flagOf(request.field(QStringLiteral("useraudit")));
+    if (name.isEmpty())
+        return StandInReply::failure(QStringLiteral("用户名不能为空"));
+    if (!password.isEmpty() && !md5Hex.match(password).hasMatch())
+        return StandInReply::failure(QStringLiteral("密码格式错误"));
+    if (level < 0 || audit < 0)
+        return StandInReply::failure(QStringLiteral("角色或状态错误"));
+    QMutexLocker guard(&server.db()->lock());
+    StandInDb *db = server.db();
+    QSqlQuery current = db->exec(QStringLiteral("SELECT level, audit FROM users WHERE id = ?"), {id});
+    if (!current.next())
+        return StandInReply::failure(QStringLiteral("用户不存在"));
+    // Only an administrator's account may have its role or state changed.
+    if (current.value(0).toInt() != kAdministrator
+        && (current.value(0).toInt() != level || current.value(1).toInt() != audit))
+        return StandInReply::failure(QStringLiteral("非管理员不能修改角色或状态"));
+    if (db->exec(QStringLiteral("SELECT 1 FROM users WHERE username = ? AND id <> ?"), {name, id}).next())
+        return StandInReply::failure(QStringLiteral("用户名已存在"));
+    // An empty password keeps the old one.
+    const bool updated =
+        db->exec(QStringLiteral("UPDATE users SET username = ?, realname = ?, mobile = ?, department = ?, level = ?, "
+                                "audit = ?, password_md5 = CASE WHEN ? = '' THEN password_md5 ELSE ? END WHERE id = ?"),
+                 EndpointSupport::storable({name, request.field(QStringLiteral("truename")).trimmed(),
+                                            request.field(QStringLiteral("mobile")).trimmed(),
+                                            request.field(QStringLiteral("department")).trimmed(), level, audit,
+                                            password, password.toLower(), id}))
+            .isActive();
+    if (!updated)
+        return StandInReply::failure(QStringLiteral("修改失败"));
+    return EndpointSupport::success(QStringLiteral("修改成功"));
+}
+
 } // namespace
 
 void UserEndpoint::install(StandInServer &server)
@@ -42,14 +129,33 @@ void UserEndpoint::install(StandInServer &server)
         "CREATE TABLE IF NOT EXISTS users (id INTEGER PRIMARY KEY AUTOINCREMENT, "
         "username TEXT UNIQUE NOT NULL, password_md5 TEXT NOT NULL, level INTEGER NOT NULL DEFAULT 1, "
         "realname TEXT NOT NULL DEFAULT '', created INTEGER NOT NULL DEFAULT (strftime('%s','now')))")});
+    addLaterColumns(server);
     server.addAction(QStringLiteral("user"), QStringLiteral("CheckLogin"),
                      [&server](const StandInRequest &r) { return checkLogin(server, r); });
+    server.addAction(QStringLiteral("user"), QStringLiteral("getinfo"),
+                     [&server](const StandInRequest &r) { return userInfo(server, r); });
+    server.addAction(QStringLiteral("user"), QStringLiteral("ModifyUser"),
+                     [&server](const StandInRequest &r) { return modifyUser(server, r); });
+    // Tests make the accounts they need: {"user", "password", "level"} -> {"userid"}.
+    server.addControl(QStringLiteral("add-user"), [&server](const QByteArray &body) {
+        const QJsonObject o = QJsonDocument::fromJson(body).object();
+        const QString user = o.value("user").toString();
+        if (!user.isEmpty())
+            ensureAccount(server, user, o.value("password").toString(), o.value("level").toInt(0));
+        return QJsonDocument(QJsonObject{{"userid", idOf(server, user)}}).toJson(QJsonDocument::Compact);
+    });
 }
 
 bool UserEndpoint::accountExists(StandInServer &server, const QString &user)
 {
+    return idOf(server, user) > 0;
+}
+
+int UserEndpoint::idOf(StandInServer &server, const QString &user)
+{
     QMutexLocker guard(&server.db()->lock());
-    return server.db()->exec(QStringLiteral("SELECT 1 FROM users WHERE username = ?"), {user}).next();
+    QSqlQuery q = server.db()->exec(QStringLiteral("SELECT id FROM users WHERE username = ?"), {user});
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool UserEndpoint::ensureAccount(StandInServer &server, const QString &user, const QString &password,

@@ -4,7 +4,8 @@
 
 class StandInServer;
 
-// The "user" endpoint: accounts and the login check.
+// The "user" endpoint: accounts, the login check and the user's own record
+// ("getinfo", "ModifyUser").
 class UserEndpoint
 {
 public:
@@ -13,4 +14,6 @@ public:
     static bool ensureAccount(StandInServer &server, const QString &user, const QString &password,
                               int level);
     static bool accountExists(StandInServer &server, const QString &user);
+    // The account's id, or 0 when there is none.
+    static int idOf(StandInServer &server, const QString &user);
 };

@@ -25,8 +25,10 @@ fi
 password=$(cat demo-password.txt)
 printf '[config]\nservice_url=http://127.0.0.1:%s/\n' "$port" >appconfig.ini
 
+# --seed-demo fills the demo account's empty lists with records in every
+# state, models and participants; records already there are left alone.
 "$build/standin/varnexa-standin" --port "$port" --data "$work/standin-data" \
-  --demo-user demouser --demo-password "$password" >standin.log 2>&1 &
+  --demo-user demouser --demo-password "$password" --seed-demo >standin.log 2>&1 &
 standin=$!
 trap 'kill $standin 2>/dev/null' EXIT
 for _ in $(seq 50); do grep -q '^ready' standin.log 2>/dev/null && break; sleep 0.1; done

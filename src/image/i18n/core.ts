@@ -1,6 +1,6 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<!-- Texts of the login, the message boxes and the toolkit's own menus and buttons. -->
+<!-- Texts of the login, the message boxes, the toolkit's own menus and buttons, and the main window's shell (exit, tray, menus). -->
 <TS version="2.1" language="zh_CN">
 <context>
     <name>QLineEdit</name>
@@ -161,6 +161,33 @@
     <message>
         <source>UNABLE_TO_EXIT</source>
         <translation>无法退出</translation>
+    </message>
+    <message>
+        <source>MAIN_EXIT_SYSTEM_REMIND</source>
+        <translation>确定要退出应用吗？</translation>
+    </message>
+    <message>
+        <source>MENU_ABOUTUS</source>
+        <translation>关于我们</translation>
+    </message>
+    <message>
+        <source>MENU_SAFEEXT</source>
+        <translation>退出账号</translation>
+    </message>
+</context>
+<context>
+    <name>TolvFrmMain</name>
+    <message>
+        <source>Display main window</source>
+        <translation>显示主界面</translation>
+    </message>
+    <message>
+        <source>Hide main window</source>
+        <translation>隐藏主界面</translation>
+    </message>
+    <message>
+        <source>Exit application</source>
+        <translation>退出应用</translation>
     </message>
 </context>
 </TS>

@@ -21,6 +21,10 @@
         <translation>最大化</translation>
     </message>
     <message>
+        <source>restore</source>
+        <translation>还原</translation>
+    </message>
+    <message>
         <source>close</source>
         <translation>关闭</translation>
     </message>

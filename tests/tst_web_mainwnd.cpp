@@ -1,6 +1,8 @@
 // The main window's shell: the identity it reads, the raise request of a
-// second start, and log-out.
+// second start, and log-out. No server answers here: the window's first list
+// request fails, and its box goes to the spy like every other.
 #include "CMainWnd.h"
+#include "ExitCatcher.h"
 #include "LoginStore.h"
 #include "MessageBoxSpy.h"
 #include "TestWorkDir.h"
@@ -10,6 +12,18 @@
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+int fileMode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+} // namespace
 
 class TestMainWndShell : public QObject
 {
@@ -21,11 +35,16 @@ private slots:
     void cleanup();
     void readsTheStoredIdentity();
     void raiseRequestShowsTheWindow();
+    void logOutForgetsCredentialsAndCloses_data();
     void logOutForgetsCredentialsAndCloses();
     void logOutRefusedWhenSettingsAreReadOnly();
 
 private:
+    // Shows the window and waits until its first list request has failed.
+    void showAndSettle(CMainWnd &wnd);
+
     TestWorkDir *m_dir = nullptr;
+    MessageBoxSpy *m_boxes = nullptr;
 };
 
 void TestMainWndShell::initTestCase()
@@ -35,6 +54,7 @@ void TestMainWndShell::initTestCase()
 
 void TestMainWndShell::init()
 {
+    m_boxes = new MessageBoxSpy;
     m_dir = new TestWorkDir("http://127.0.0.1:9/");
     QVERIFY(LoginStore::save({{"user_id", 42}, {"username", QString::fromUtf8("李四")},
                               {"asrengineip", "127.0.0.9"}, {"userpass", "0123456789abcdef0123456789abcdef"},
@@ -45,6 +65,15 @@ void TestMainWndShell::cleanup()
 {
     QFile::setPermissions(LoginStore::configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     delete m_dir;
+    delete m_boxes;
+}
+
+void TestMainWndShell::showAndSettle(CMainWnd &wnd)
+{
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    QTRY_COMPARE(m_boxes->shown().size(), 1);
+    m_boxes->clear();
 }
 
 void TestMainWndShell::readsTheStoredIdentity()
@@ -66,24 +95,46 @@ void TestMainWndShell::raiseRequestShowsTheWindow()
     QVERIFY(wnd.isVisible());
 }
 
+void TestMainWndShell::logOutForgetsCredentialsAndCloses_data()
+{
+    QTest::addColumn<bool>("confirmExit");
+    QTest::newRow("exit confirmed") << true;
+    QTest::newRow("exit refused") << false;
+}
+
 void TestMainWndShell::logOutForgetsCredentialsAndCloses()
 {
+    QFETCH(bool, confirmExit);
     CMainWnd wnd;
-    wnd.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    showAndSettle(wnd);
+    m_boxes->queueAnswer(confirmExit ? 1 : 0);
     wnd.slot_more_safeexit();
     QSettings settings(LoginStore::configPath(), QSettings::IniFormat);
     settings.beginGroup("userlogin");
     QCOMPARE(settings.childKeys(), QStringList({"asrengineip", "userid", "userlevel"}));
+    QCOMPARE(fileMode(LoginStore::configPath()), 0600);
     QVERIFY(wnd.isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!wnd.isVisible(), 2000);
+
+    // The window closes a moment later, which asks the exit question.
+    if (confirmExit) {
+        QCOMPARE(ExitCatcher::waitForExit(), 0);
+        QVERIFY(!wnd.isVisible());
+        QVERIFY(!wnd.trayIcon()->isVisible());
+    } else {
+        QTRY_COMPARE(m_boxes->shown().size(), 1);
+        QVERIFY(wnd.isVisible());
+    }
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().type, int(UiHelper::BoxQuestion));
+    QCOMPARE(m_boxes->shown().first().text, QString("确定要退出应用吗？"));
+    QVERIFY(LoginStore::storedUserName().isEmpty());
 }
 
 void TestMainWndShell::logOutRefusedWhenSettingsAreReadOnly()
 {
-    MessageBoxSpy boxes;
+    MessageBoxSpy &boxes = *m_boxes;
     CMainWnd wnd;
-    wnd.show();
+    showAndSettle(wnd);
     QFile::setPermissions(LoginStore::configPath(), QFileDevice::ReadOwner);
     wnd.slot_more_safeexit();
     QCOMPARE(boxes.shown().size(), 1);

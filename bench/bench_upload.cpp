@@ -1,5 +1,9 @@
 // A 115 MB file through the upload worker to the stand-in on loopback,
-// against one plain HTTP POST of the same bytes to the same server.
+// against one plain HTTP POST of the same bytes to the same server. The
+// stand-in records both alike (by size and digest, as it does every large
+// body or field), so the comparison is of the uploads, not of its log. The
+// worker's own phase times (copy, part files, part posts, finish) are
+// printed beside the wall times.
 // Usage: bench_upload [megabytes]
 #include "UploadVoiceThread.h"
 
@@ -9,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSettings>
@@ -45,6 +50,15 @@ double serverCpuSeconds()
             return (f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return 0;
+}
+
+// The worker's phase line of the last upload.
+QString g_phases;
+
+void keepPhases(QtMsgType, const QMessageLogContext &context, const QString &msg)
+{
+    if (context.category && qstrcmp(context.category, lcUploadPhases().categoryName()) == 0)
+        g_phases = msg;
 }
 
 struct Timing
@@ -120,6 +134,8 @@ qint64 workerUpload(const QString &path, QString *outcome)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("varnexa.upload.phases.debug=true"));
+    qInstallMessageHandler(keepPhases);
     const qint64 megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 115;
     QTextStream out(stdout);
 
@@ -142,6 +158,7 @@ int main(int argc, char **argv)
     // pays alone for a cold start of the server.
     int status = 0;
     QString outcome;
+    QString phases;
     Timing plain, chunked;
     for (int round = 0; round < 2; ++round) {
         double cpu = cpuSeconds();
@@ -153,8 +170,10 @@ int main(int argc, char **argv)
         cpu = cpuSeconds();
         serverCpu = serverCpuSeconds();
         const qint64 uploadMs = workerUpload(source, &outcome);
-        if (chunked.wallMs < 0 || uploadMs < chunked.wallMs)
+        if (chunked.wallMs < 0 || uploadMs < chunked.wallMs) {
             chunked = {uploadMs, cpuSeconds() - cpu, serverCpuSeconds() - serverCpu};
+            phases = g_phases;
+        }
         standIn.reset();
     }
 
@@ -170,6 +189,7 @@ int main(int argc, char **argv)
                .arg((megabytes * 1024 * 1024 + UploadVoiceThread::kPartSize - 1) / UploadVoiceThread::kPartSize)
                .arg(chunked.cpu, 0, 'f', 2)
                .arg(chunked.serverCpu, 0, 'f', 2);
+    out << QStringLiteral("  %1\n").arg(phases.isEmpty() ? QStringLiteral("(no phase times)") : phases);
     out << QStringLiteral("ratio:         %1 (target <= 1.5)\n")
                .arg(double(chunked.wallMs) / plain.wallMs, 0, 'f', 2);
     return 0;

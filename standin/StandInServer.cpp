@@ -36,16 +36,53 @@ QJsonValue recorded(const QByteArray &bytes)
                        {"sha1", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())}};
 }
 
-// Each small write goes out at once and each segment is acknowledged at
-// once: on loopback, Nagle's wait for an acknowledgement that the peer
-// delays stalled requests by 40 ms. Accepted connections inherit these from
-// the listening socket.
+// Small writes go out at once (accepted connections inherit this from the
+// listening socket).
 void tuneSocket(socket_t sock)
 {
     httplib::default_socket_options(sock);
     int yes = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    setsockopt(sock, IPPROTO_TCP, TCP_QUICKACK, &yes, sizeof(yes));
+}
+
+// The socket of the connection a request came on, found by its two ports:
+// the server library does not hand it out. -1 when none matches.
+int connectionSocket(const httplib::Request &req)
+{
+    constexpr int kMaxFd = 1024;
+    for (int fd = 3; fd < kMaxFd; ++fd) {
+        sockaddr_storage peer{}, local{};
+        socklen_t peerLength = sizeof(peer), localLength = sizeof(local);
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
+            || getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
+            continue;
+        const auto port = [](const sockaddr_storage &a) {
+            return a.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(a).sin_port)
+                   : a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(a).sin6_port)
+                                             : -1;
+        };
+        if (port(peer) == req.remote_port && port(local) == req.local_port)
+            return fd;
+    }
+    return -1;
+}
+
+// The socket of the request this thread reads; the library serves each
+// connection on one thread.
+thread_local int t_requestSocket = -1;
+
+// Acknowledges what has arrived at once. A client that sends with Nagle's
+// algorithm holds the last small piece of its request until its earlier
+// pieces are acknowledged, and the kernel delays that acknowledgement by up
+// to 40 ms while the server only reads: on loopback, a stall in every tenth
+// upload part. The kernel leaves quick acknowledgement on its own, so it is
+// asked for again as the body comes in.
+void acknowledgeQuickly()
+{
+    if (t_requestSocket < 0)
+        return;
+    int yes = 1;
+    setsockopt(t_requestSocket, IPPROTO_TCP, TCP_QUICKACK, &yes, sizeof(yes));
 }
 
 QString collapseSlashes(QString path)
@@ -88,6 +125,8 @@ StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QStrin
     // plain bytes and decode them here; the request is the server's own
     // object, only typed const for the handler.
     m_server->set_pre_routing_handler([](const httplib::Request &req, httplib::Response &) {
+        t_requestSocket = req.has_header("Content-Length") ? connectionSocket(req) : -1;
+        acknowledgeQuickly();
         if (req.is_multipart_form_data()) {
             auto &request = const_cast<httplib::Request &>(req);
             const std::string contentType = request.get_header_value("Content-Type");
@@ -102,6 +141,7 @@ StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QStrin
         StandInRequest request;
         reader([&request](const char *data, size_t len) {
             request.body.append(data, int(len));
+            acknowledgeQuickly();
             return true;
         });
         serve(req, res, request);

@@ -22,6 +22,15 @@
 
 namespace {
 
+// Windows of other programs come and go while the tree is walked: a window
+// that is gone by the time it is asked about (BadWindow and the like) is
+// simply not the one looked for. Xlib's default handler would end the
+// benchmark instead.
+int ignoreGoneWindows(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 // A viewable top-level window owned by the process, found through _NET_WM_PID.
 bool hasVisibleWindow(Display *display, Window window, qint64 pid)
 {
@@ -108,6 +117,7 @@ int main(int argc, char *argv[])
         out << "bench_startup: needs a display\n";
         return 1;
     }
+    XSetErrorHandler(ignoreGoneWindows);
     QTemporaryDir data;
     QProcess standIn;
     standIn.start(QStringLiteral(STANDIN_PATH),

@@ -4,6 +4,7 @@
 // frame colours that make the product's look are checked on the pixels.
 #include "CMainWnd.h"
 #include "DateTime/DateTimeWidget.h"
+#include "MainWndFixture.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
 #include "frmMessageBox.h"
@@ -112,15 +113,14 @@ void TestStyleSheetWindows::calendarPopup()
 
 void TestStyleSheetWindows::mainWindowWorkPage()
 {
-    TestWorkDir dir;
-    CMainWnd window;
+    // Against a stand-in with demo records, so the lists show their cards.
+    MainWndFixture fixture({QStringLiteral("--seed-demo")});
+    QVERIFY(fixture.isReady());
+    CMainWnd *opened = fixture.openWindow();
+    QVERIFY(opened);
+    CMainWnd &window = *opened;
     window.resize(1480, 850);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    // The page logic disables the button of the page shown.
-    QPushButton *shown = child<QPushButton>(&window, "btnTabVoiceClip");
-    QVERIFY(shown);
-    shown->setEnabled(false);
+    QTRY_VERIFY(!fixture.find<QWidget>("listWidgetRealTimeConf")->isHidden());
     const QImage image = shoot(&window, QStringLiteral("main_work.png"));
 
     QWidget *bar = child<QWidget>(&window, "horTabBarWidget");
@@ -142,14 +142,15 @@ void TestStyleSheetWindows::mainWindowWorkPage()
 
 void TestStyleSheetWindows::mainWindowHomePage()
 {
-    TestWorkDir dir;
-    CMainWnd window;
+    MainWndFixture fixture;
+    QVERIFY(fixture.isReady());
+    CMainWnd *opened = fixture.openWindow();
+    QVERIFY(opened);
+    CMainWnd &window = *opened;
     window.resize(1480, 850);
     auto *pages = child<QStackedWidget>(&window, "stackedWidget");
     QVERIFY(pages);
     pages->setCurrentIndex(1);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
     shoot(&window, QStringLiteral("main_home.png"));
     for (const char *name : {"btnRealTimeConf", "btnOffLineConf", "btnVoiceFast", "btnConfPlan"}) {
         QPushButton *entry = child<QPushButton>(&window, name);

@@ -1,15 +1,23 @@
 // Latency through the recognition client, against an engine on a thread of
 // its own in this process (one clock for both sides):
-//  - capture: from the client's read of a chunk (its "audiodata" event,
-//    raised in the same read that sends the chunk) to the chunk's binary
-//    frame arriving at the engine; also from the microphone write to the
-//    engine, for context;
+//  - capture: from the write of 20 ms of sound into the microphone to the
+//    engine frame that carries its last byte, matched by byte count; that
+//    includes the time the capture buffers the sound before the client can
+//    read it. Two microphones of the sound server: its pipe source (the
+//    tests' microphone, whose fixed latency of 128 ms the sound server
+//    imposes on every capture), and the monitor of its null sink fed by a
+//    playback stream, a source that follows the buffer a capture asks for,
+//    as real microphones do. Beside each, from the client's read of a chunk
+//    to its frame at the engine, and the chunk sizes;
 //  - replies: from the engine sending a sentence to the client's callback.
 // Prints median and 99th percentile; asserts nothing. The capture part needs
-// scripts/headless-session.sh (its pipe source feeds the microphone).
+// scripts/headless-session.sh (its sound server and pipe source).
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 
 #include <QCoreApplication>
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,11 +34,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kWriteBytes = 640; // 20 ms of sound
+constexpr int kSamplesPerWrite = kWriteBytes / 2;
+constexpr int kWrites = 500;      // 10 s
 
 double usSince(Clock::time_point from, Clock::time_point to)
 {
@@ -41,11 +54,16 @@ struct Stamps
 {
     QMutex lock;
     std::vector<Clock::time_point> frameArrivals; // engine side, per binary frame
+    // Each write of the microphone is 20 ms of one sample value, its number:
+    // per number, how many of its samples have arrived and when the last did.
+    std::vector<int> samplesOf;
+    std::vector<Clock::time_point> heardAt;
     std::vector<Clock::time_point> replySent;     // engine side, per reply index
 };
 
 Stamps g_stamps;
 std::vector<Clock::time_point> g_chunkRead;       // client side, per non-empty chunk while connected
+std::vector<int> g_chunkSizes;
 std::vector<Clock::time_point> g_replyReceived;   // client side, per reply index
 bool g_connected = false;
 
@@ -56,6 +74,7 @@ void onEvent(SpeechCb *cb)
         g_connected = true;
     } else if (cb->backType == QLatin1String("audiodata") && g_connected && !cb->data.isEmpty()) {
         g_chunkRead.push_back(now);
+        g_chunkSizes.push_back(cb->data.size());
     } else if (cb->backType == QLatin1String("speech") && cb->content.startsWith(QLatin1Char('r'))) {
         const int index = cb->content.mid(1).toInt();
         if (index >= 0 && index < int(g_replyReceived.size()))
@@ -72,10 +91,17 @@ public:
     {
         connect(&m_server, &QWebSocketServer::newConnection, this, [this] {
             m_socket = m_server.nextPendingConnection();
-            connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &) {
+            connect(m_socket, &QWebSocket::binaryMessageReceived, this, [](const QByteArray &frame) {
                 const Clock::time_point now = Clock::now();
                 QMutexLocker hold(&g_stamps.lock);
                 g_stamps.frameArrivals.push_back(now);
+                const auto *samples = reinterpret_cast<const qint16 *>(frame.constData());
+                for (int i = 0; i < frame.size() / 2; ++i) {
+                    const int write = samples[i];
+                    if (write > 0 && write < int(g_stamps.samplesOf.size())
+                        && ++g_stamps.samplesOf[size_t(write)] == kSamplesPerWrite)
+                        g_stamps.heardAt[size_t(write)] = now;
+                }
             });
             connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
                 if (text.contains(QLatin1String("StartTranscription")))
@@ -138,6 +164,77 @@ void printFigures(QTextStream &out, const QString &what, std::vector<double> us)
         << " ms p99=" << QString::number(p99 / 1000.0, 'f', 3) << " ms\n";
 }
 
+// One capture run: the client records from the device while write() feeds
+// it 20 ms of sound every 20 ms for 10 s; prints the figures.
+void measureCapture(QTextStream &out, RecordSpeech &client, const QString &what, const QAudioDeviceInfo &device,
+                    const std::function<void(const QByteArray &)> &write)
+{
+    {
+        QMutexLocker hold(&g_stamps.lock);
+        g_stamps.frameArrivals.clear();
+        g_stamps.samplesOf.assign(kWrites + 1, 0);
+        g_stamps.heardAt.assign(kWrites + 1, Clock::time_point());
+    }
+    g_chunkRead.clear();
+    g_chunkSizes.clear();
+    g_connected = false;
+    client.setAudioDeviceInfo(device);
+    client.startSpeechRecord();
+    runFor(5000, [] { return g_connected; });
+
+    std::vector<Clock::time_point> micWrites;
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        if (micWrites.size() == size_t(kWrites))
+            return;
+        QByteArray pcm(kWriteBytes, Qt::Uninitialized);
+        auto *samples = reinterpret_cast<qint16 *>(pcm.data());
+        std::fill(samples, samples + kSamplesPerWrite, qint16(micWrites.size() + 1));
+        micWrites.push_back(Clock::now());
+        write(pcm);
+    });
+    feeder.start(20);
+    runFor(kWrites * 20 + 1000, [&] { return micWrites.size() == size_t(kWrites); });
+    feeder.stop();
+    runFor(500);
+    client.stopSpeechRecord();
+
+    std::vector<double> readToFrame;
+    std::vector<double> micToFrame;
+    QMutexLocker hold(&g_stamps.lock);
+    const size_t frames = std::min(g_chunkRead.size(), g_stamps.frameArrivals.size());
+    for (size_t i = 0; i < frames; ++i)
+        readToFrame.push_back(usSince(g_chunkRead[i], g_stamps.frameArrivals[i]));
+    // Each write is timed to the frame that carries its last sample: the
+    // engine has heard it only then. Writes are told apart by their value,
+    // as a source may add silence of its own between them.
+    for (size_t w = 0; w < micWrites.size(); ++w) {
+        if (g_stamps.heardAt[w + 1] != Clock::time_point())
+            micToFrame.push_back(usSince(micWrites[w], g_stamps.heardAt[w + 1]));
+    }
+    const qint64 micBytes = qint64(micWrites.size()) * kWriteBytes;
+    out << what << ": " << micBytes << " bytes written in " << micWrites.size() << " writes; "
+        << g_chunkRead.size() << " chunks read, " << g_stamps.frameArrivals.size() << " frames at the engine\n";
+    printFigures(out, QStringLiteral("  microphone write -> frame at engine"), micToFrame);
+    printFigures(out, QStringLiteral("  of which chunk read -> frame at engine"), readToFrame);
+    if (!g_chunkSizes.empty()) {
+        std::vector<int> sizes = g_chunkSizes;
+        std::sort(sizes.begin(), sizes.end());
+        out << "  chunks: median " << sizes[sizes.size() / 2] << " bytes ("
+            << QString::number(sizes[sizes.size() / 2] / 32.0, 'f', 1) << " ms of sound)\n";
+    }
+}
+
+QAudioDeviceInfo inputNamed(const QString &name)
+{
+    for (const QAudioDeviceInfo &device : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
+        if (device.deviceName() == name)
+            return device;
+    }
+    return QAudioDeviceInfo();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -146,8 +243,6 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTemporaryDir work;
     const QString fifo = qEnvironmentVariable("MIC_FIFO");
-    if (!fifo.isEmpty())
-        QProcess::execute(QStringLiteral("pactl"), {"set-default-source", "fifosrc"});
 
     constexpr int kReplies = 1000;
     g_stamps.replySent.resize(kReplies);
@@ -166,29 +261,29 @@ int main(int argc, char *argv[])
     client.setResultCallBack(&onEvent);
     client.setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(port));
     client.setAudioFilePath(work.filePath(QStringLiteral("bench.wav")));
-    client.startSpeechRecord();
-    runFor(5000, [] { return g_connected; });
 
-    // Capture: 20 ms of sound every 20 ms for 10 s, as a microphone would.
-    std::vector<Clock::time_point> micWrites;
-    qint64 micBytes = 0;
-    if (!fifo.isEmpty()) {
+    if (fifo.isEmpty()) {
+        out << "capture: skipped (no MIC_FIFO; run under scripts/headless-session.sh)\n";
+    } else {
         QFile mic(fifo);
         mic.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        const QByteArray chunk(640, char(0x11));
-        QTimer feeder;
-        feeder.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&feeder, &QTimer::timeout, [&] {
-            micWrites.push_back(Clock::now());
-            micBytes += mic.write(chunk);
-        });
-        feeder.start(20);
-        runFor(10000);
-        feeder.stop();
-        runFor(500);
+        measureCapture(out, client, QStringLiteral("capture from the pipe source"), inputNamed(QStringLiteral("fifosrc")),
+                       [&mic](const QByteArray &pcm) { mic.write(pcm); });
+        // Played into the null sink with a short buffer of its own, heard
+        // through the sink's monitor.
+        QAudioOutput speaker(QAudioDeviceInfo::defaultOutputDevice(), SpeechAudioFormat::pcm());
+        speaker.setBufferSize(1280);
+        QIODevice *speakerIn = speaker.start();
+        measureCapture(out, client, QStringLiteral("capture from the sink monitor"),
+                       inputNamed(QStringLiteral("vsink.monitor")),
+                       [speakerIn](const QByteArray &pcm) { speakerIn->write(pcm); });
+        speaker.stop();
     }
 
     // Replies: one every 2 ms.
+    g_connected = false;
+    client.startSpeechRecord();
+    runFor(5000, [] { return g_connected; });
     for (int i = 0; i < kReplies; ++i) {
         QMetaObject::invokeMethod(engine, [engine, i] { engine->sendSentence(i); });
         runFor(2);
@@ -196,36 +291,14 @@ int main(int argc, char *argv[])
     runFor(500);
     client.stopSpeechRecord();
 
-    std::vector<double> readToFrame;
-    std::vector<double> micToFrame;
     std::vector<double> replyToCallback;
     {
         QMutexLocker hold(&g_stamps.lock);
-        const size_t frames = std::min(g_chunkRead.size(), g_stamps.frameArrivals.size());
-        for (size_t i = 0; i < frames; ++i)
-            readToFrame.push_back(usSince(g_chunkRead[i], g_stamps.frameArrivals[i]));
-        // A frame may hold several writes; each write is timed to the first
-        // frame that arrives after it.
-        size_t frame = 0;
-        for (const Clock::time_point &written : micWrites) {
-            while (frame < g_stamps.frameArrivals.size() && g_stamps.frameArrivals[frame] < written)
-                ++frame;
-            if (frame < g_stamps.frameArrivals.size())
-                micToFrame.push_back(usSince(written, g_stamps.frameArrivals[frame]));
-        }
         for (int i = 0; i < kReplies; ++i) {
             if (g_replyReceived[size_t(i)] != Clock::time_point())
                 replyToCallback.push_back(usSince(g_stamps.replySent[size_t(i)], g_replyReceived[size_t(i)]));
         }
     }
-    if (fifo.isEmpty())
-        out << "capture: skipped (no MIC_FIFO; run under scripts/headless-session.sh)\n";
-    else
-        out << "capture: " << micBytes << " bytes written to the microphone in " << micWrites.size()
-            << " writes; " << g_chunkRead.size() << " chunks read, " << g_stamps.frameArrivals.size()
-            << " frames at the engine\n";
-    printFigures(out, QStringLiteral("chunk read -> frame at engine"), readToFrame);
-    printFigures(out, QStringLiteral("microphone write -> frame at engine"), micToFrame);
     printFigures(out, QStringLiteral("engine reply -> callback"), replyToCallback);
 
     QMetaObject::invokeMethod(&engineHome, [engine] { delete engine; }, Qt::BlockingQueuedConnection);

@@ -20,6 +20,8 @@ Q_LOGGING_CATEGORY(lcSpeechText, "varnexa.speech.text", QtInfoMsg)
 namespace {
 
 constexpr int kCacheIntervalMs = 2000;
+// 20 ms of sound: the capture hands each chunk over as soon as it is full.
+constexpr int kCaptureBufferBytes = 640;
 const char kNamespace[] = "SpeechTranscriber";
 constexpr int kStatusSuccess = 20000000;
 constexpr int kStatusReconnect = 40000004;
@@ -439,6 +441,9 @@ bool RecordSpeech::startRecord()
         if (m_AudioDeviceInfo.isNull())
             m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
         m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
+        // Left to the sound system, capture hands over about an eighth of a
+        // second at a time, and the engine hears speech that much later.
+        m_AudioInput->setBufferSize(kCaptureBufferBytes);
         m_rawFile.close();
         m_PcmWriteFailed = false;
         if (m_VoicePath.isEmpty())

@@ -198,7 +198,7 @@ void UploadVoiceThread::upload()
         return;
     }
     m_phases = Phases();
-    m_phases.copyMs = clock.restart();
+    m_phases.copyNs = clock.nsecsElapsed();
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly)) {
         fail("UNABLE_UPLOAD_AUDIO");
@@ -218,15 +218,16 @@ void UploadVoiceThread::upload()
         fail("CANCEL_UPLOAD_AUDIO");
         return;
     }
-    clock.restart();
+    clock.start();
     if (!UploadFileVoiceTrans(copyName, m_job.path, partCount, true)) {
         failOrCancel();
         return;
     }
-    m_phases.finishMs = clock.elapsed();
-    qCDebug(lcUploadPhases).nospace() << "upload phases: copy " << m_phases.copyMs << " ms, part files "
-                                      << m_phases.partFilesMs << " ms, part posts " << m_phases.partPostsMs
-                                      << " ms, finish " << m_phases.finishMs << " ms, " << partCount << " parts";
+    m_phases.finishNs = clock.nsecsElapsed();
+    const auto ms = [](qint64 ns) { return ns / 1000000; };
+    qCDebug(lcUploadPhases).nospace() << "upload phases: copy " << ms(m_phases.copyNs) << " ms, part files "
+                                      << ms(m_phases.partFilesNs) << " ms, part posts " << ms(m_phases.partPostsNs)
+                                      << " ms, finish " << ms(m_phases.finishNs) << " ms, " << partCount << " parts";
     emit sign_sendCompelete(m_job.newId, m_job.taskName, m_job.modelName, m_job.modelNewId, m_job.speaker,
                             m_job.canHuiRen, m_job.address, m_job.taskDate, copyName, m_job.path);
 }
@@ -291,9 +292,10 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
             fail("UNABLE_UPLOAD_AUDIO");
             return false;
         }
-        m_phases.partFilesMs += clock.restart();
+        m_phases.partFilesNs += clock.nsecsElapsed();
+        clock.start();
         const bool sent = UploadFileVoiceTrans(partPath, m_job.path, i, false);
-        m_phases.partPostsMs += clock.elapsed();
+        m_phases.partPostsNs += clock.nsecsElapsed();
         if (!sent) {
             failOrCancel();
             return false;

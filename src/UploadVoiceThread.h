@@ -127,13 +127,14 @@ private:
     bool m_workerBusy = false;
     Values m_job; // the worker's own copy; touched by the worker thread only
 
-    // Where the current upload's time went; the worker thread's only.
+    // Where the current upload's time went, in nanoseconds (a part's file
+    // takes well under a millisecond); the worker thread's only.
     struct Phases
     {
-        qint64 copyMs = 0;
-        qint64 partFilesMs = 0;
-        qint64 partPostsMs = 0;
-        qint64 finishMs = 0;
+        qint64 copyNs = 0;
+        qint64 partFilesNs = 0;
+        qint64 partPostsNs = 0;
+        qint64 finishNs = 0;
     };
     Phases m_phases;
 };

@@ -1,9 +1,9 @@
 #include "ServerReply.h"
 
+#include "CommonUtils.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
-
-#include <limits>
 
 ServerReply ServerReply::parse(const QByteArray &body)
 {
@@ -35,11 +35,5 @@ int ServerReply::intValue(const QString &key) const
 
 int ServerReply::toInt(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    // Outside int the conversion would be undefined; such a value means nothing here.
-    if (!(d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()))
-        return 0;
-    return int(d);
+    return CommonUtils::jsonToInt(value);
 }

@@ -26,7 +26,7 @@ public:
     QJsonObject dataObject() const;
     // A key that must be a JSON number within int range, else 0.
     int intValue(const QString &key) const;
-    // A JSON number within int range (the fraction dropped), else 0.
+    // A whole JSON number within int range, else 0.
     static int toInt(const QJsonValue &value);
 
 private:

@@ -451,9 +451,10 @@ private slots:
             << QByteArray(R"({"Task_Id":1e300,"TaskDate":-1e300,"TaskState":2147483648,
                  "ManualSpeaker":-2147483649})")
             << QVariantMap();
+        // A number that is not whole is no state or id at all.
         QTest::newRow("realtime int limits and fractions")
             << "realtime" << QByteArray(R"({"Task_Id":2147483647,"TaskDate":-2147483648,"TaskState":2.9})")
-            << QVariantMap{{"Task_Id", 2147483647}, {"TaskDate", int(-2147483647 - 1)}, {"TaskState", 2}};
+            << QVariantMap{{"Task_Id", 2147483647}, {"TaskDate", int(-2147483647 - 1)}};
 
         const QByteArray uploadAll(R"({"Task_Id":9,"TaskName":"访谈","NewId":"cd34","VoiceTaskId":"t-1",
                  "VoiceName":"b.mp3","VoicePath":"u/b.mp3","ModelName":"通用","TaskDate":1700000000,

@@ -17,6 +17,13 @@ int main(int argc, char *argv[])
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     QtSingleApplication app(QStringLiteral("Varnexa"), argc, argv);
+    // A lock we cannot trust (another user's, or one that cannot be checked)
+    // is not a running instance: say so instead of leaving silently.
+    if (!app.lockError().isEmpty()) {
+        UiHelper::SetChinese();
+        UiHelper::ShowMessageBoxError(QStringLiteral("程序无法启动：%1").arg(app.lockError()));
+        return 1;
+    }
     if (app.isRunning()) {
         app.sendMessage(QStringLiteral("raise_window_noop"), 4000);
         return 0;

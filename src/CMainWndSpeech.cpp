@@ -60,7 +60,7 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
 
 void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
 {
-    qDebug() << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
+    qCDebug(lcSpeechText) << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
 }
 
 void CMainWnd::resetLiveRecording()

@@ -39,7 +39,8 @@ StandInReply receivePart(const StandInServer &server, const StandInRequest &r)
     if (!isSafeName(user) || !isSafeName(fileName))
         return StandInReply::failure(QStringLiteral("非法文件名"));
     // A part's file name ends with its number; the number must agree with partCount.
-    const auto m = QRegularExpression(QStringLiteral("\\.(\\d+)$")).match(fileName);
+    static const QRegularExpression partSuffix(QStringLiteral("\\.(\\d+)$"));
+    const auto m = partSuffix.match(fileName);
     if (!m.hasMatch() || m.captured(1).toInt() != partNumber || partNumber < 1)
         return StandInReply::failure(QStringLiteral("分片编号错误"));
     if (content.size() > kPartSize)

@@ -12,6 +12,8 @@ packages=(
   # run and test headless: display, tray, sound, a CJK font, keyring
   xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
   fonts-wqy-microhei dbus gnome-keyring
+  # reading exported Word documents in the tests
+  python3-docx
 )
 
 missing=()

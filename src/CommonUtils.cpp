@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -151,8 +152,10 @@ bool CommonUtils::IsUTF8File(const char *pFileName, std::string &pContent)
     const int nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);
+    // Plain ASCII is valid UTF-8 too, although DetectEncode calls it ANSI.
+    const bool ascii = std::none_of(text.cbegin(), text.cend(), [](char c) { return c & 0x80; });
     const int code = DetectEncode(text, text.size());
-    if (code == UTF8 || code == UTF8_NOBOM)
+    if (ascii || code == UTF8 || code == UTF8_NOBOM)
         pContent = text.toStdString();
     return true;
 }

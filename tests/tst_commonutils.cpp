@@ -135,7 +135,17 @@ void TestCommonUtils::isUtf8File()
     ascii.write("only ascii");
     ascii.close();
     std::string content;
+    // ASCII is valid UTF-8: an ASCII text file (or an RTF file) hands back its text.
     QVERIFY(CommonUtils::IsUTF8File(QFile::encodeName(ascii.fileName()).constData(), content));
+    QCOMPARE(QString::fromStdString(content), QStringLiteral("only ascii"));
+
+    // Text in another encoding is read but not handed back.
+    QFile gbk(dir.filePath("gbk.txt"));
+    gbk.open(QIODevice::WriteOnly);
+    gbk.write("\xBB\xE1\xD2\xE9");
+    gbk.close();
+    content.clear();
+    QVERIFY(CommonUtils::IsUTF8File(QFile::encodeName(gbk.fileName()).constData(), content));
     QVERIFY(content.empty());
 
     QFile utf8(dir.filePath("中文.txt"));

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QZipReader;
+class RtfParser;
+
+// Turns a file chosen for text training into plain text, on a thread of its
+// own: Word (DOCX), RTF, CSV and plain text files. Every request is answered
+// with exactly one signal_import_result: (0, the text) or (1, a message).
+class ImportTrainThread : public QObject
+{
+    Q_OBJECT
+public:
+    // Result codes of signal_import_result.
+    enum Result : uchar { TOLV_SUCCESS = 0, TOLV_FAILED = 1 };
+
+    // Files of this size or more are refused ("文件应小于50M").
+    static constexpr qint64 kMaxFileSize = 50LL * 1024 * 1024;
+    // The inflated text part of a Word file may be at most this large.
+    static constexpr qint64 kMaxDocumentXmlSize = 64LL * 1024 * 1024;
+
+    explicit ImportTrainThread(QObject *parent = nullptr);
+    ~ImportTrainThread() override;
+
+public slots:
+    // docType: "docx", "rtf", "csv" or "txt" (case-sensitive).
+    void slot_import_file(QString docType, QString srcPath);
+
+signals:
+    void signal_import_result(uchar res, QString content);
+
+private:
+    void importDocx(const QString &srcPath);
+    void importRtf(const QString &srcPath);
+    void importText(const QString &srcPath, bool csv);
+    void fail(const QString &message);
+
+    QZipReader *m_ZipReader = nullptr;
+    RtfParser *m_RtfParser = nullptr;
+};

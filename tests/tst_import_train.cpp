@@ -256,6 +256,12 @@ void TestImportTrain::rtfToText_data()
         << "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}" << true << "link";
     QTest::newRow("hex default code page") << "{\\rtf1\\ansi caf\\'e9}" << true << QStringLiteral("café");
     QTest::newRow("hex gbk") << "{\\rtf1\\ansi\\ansicpg936 \\'bb\\'e1\\'d2\\'e9}" << true << QStringLiteral("会议");
+    QTest::newRow("hex in the font's charset")
+        << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset134 "
+           "\\'cb\\'ce\\'cc\\'e5;}}\\f0 caf\\'e9 {\\f1\\'bb\\'e1\\'d2\\'e9}\\'e9\\f1\\'bc\\'c7\\plain\\'e9}"
+        << true << QStringLiteral("café 会议é记é");
+    QTest::newRow("default font's charset")
+        << "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\'bb\\'e1}" << true << QStringLiteral("会");
     QTest::newRow("gbk second byte as ascii") << "{\\rtf1\\ansicpg936 \\'81@}" << true << QStringLiteral("丂");
     QTest::newRow("unicode with stand-in") << "{\\rtf1\\u20250?\\u35758?}" << true << QStringLiteral("会议");
     QTest::newRow("unicode, two stand-in bytes")

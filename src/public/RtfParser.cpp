@@ -57,6 +57,17 @@ QTextCodec *codecForCodePage(long codePage)
     return QTextCodec::codecForName("windows-1252");
 }
 
+// The code page of a font's \fcharset; 0 for charsets that name none (the
+// document's code page applies then).
+long codePageOfCharset(long charset)
+{
+    static const QHash<long, long> pages = {
+        {0, 1252},   {77, 10000}, {128, 932}, {129, 949}, {134, 936}, {136, 950}, {161, 1253}, {162, 1254},
+        {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250},
+    };
+    return pages.value(charset, 0);
+}
+
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
@@ -123,8 +134,19 @@ private:
     struct Group
     {
         bool skip = false;
+        bool fontTable = false;
         int fallbackChars = 1; // \ucN: characters that stand in for each \uN
+        long font = -1;        // \fN; -1: the default font
     };
+
+    // \'hh bytes are in the code page of the current font's charset when it
+    // names one (a word processor may write Chinese text in a font with the
+    // GB2312 charset under \ansicpg1252), otherwise in the document's.
+    QTextCodec *byteCodec() const
+    {
+        const long font = m_groups.empty() || m_groups.back().font < 0 ? m_defaultFont : m_groups.back().font;
+        return m_fontCodecs.value(font, m_codec);
+    }
 
     bool skipping() const { return m_groups.empty() || m_groups.back().skip; }
 
@@ -140,7 +162,7 @@ private:
     {
         if (m_bytes.isEmpty())
             return;
-        m_out += m_codec->toUnicode(m_bytes);
+        m_out += byteCodec()->toUnicode(m_bytes);
         m_bytes.clear();
     }
 
@@ -262,8 +284,19 @@ private:
         if (m_groups.empty())
             return;
         Group &group = m_groups.back();
-        if (destinations().contains(word)) {
+        if (group.fontTable) {
+            fontTableWord(word, hasParam, param);
+        } else if (word == QLatin1String("fonttbl")) {
             group.skip = true;
+            group.fontTable = true;
+        } else if (destinations().contains(word)) {
+            group.skip = true;
+        } else if (word == QLatin1String("f") && hasParam) {
+            group.font = param;
+        } else if (word == QLatin1String("plain")) {
+            group.font = -1;
+        } else if (word == QLatin1String("deff") && hasParam) {
+            m_defaultFont = param;
         } else if (word == QLatin1String("u") && hasParam) {
             // UTF-16 units, the ones above 32767 written as negative numbers.
             if (!group.skip && param >= -32768 && param <= 65535)
@@ -283,6 +316,18 @@ private:
         }
     }
 
+    void fontTableWord(const QString &word, bool hasParam, long param)
+    {
+        if (!hasParam)
+            return;
+        if (word == QLatin1String("f")) {
+            m_tableFont = param;
+        } else if (word == QLatin1String("fcharset")) {
+            if (const long codePage = codePageOfCharset(param))
+                m_fontCodecs.insert(m_tableFont, codecForCodePage(codePage));
+        }
+    }
+
     const QString &m_in;
     int m_pos = 0;
     std::vector<Group> m_groups;
@@ -290,6 +335,9 @@ private:
     QByteArray m_bytes; // \'hh bytes not yet decoded
     QTextCodec *m_codec;
     int m_fallback = 0; // characters still to drop after a \uN
+    QHash<long, QTextCodec *> m_fontCodecs;
+    long m_tableFont = -1; // the font the font table describes at this point
+    long m_defaultFont = 0;
 };
 
 } // namespace

@@ -113,6 +113,8 @@ void TaskRecordEndpoint::install()
                                [this, word, handler](const StandInRequest &r) { return (this->*handler)(word, r); });
         }
     }
+    m_server.addAction(kRealTime, QStringLiteral("ImportRecord"),
+                       [this](const StandInRequest &r) { return importRecord(r); });
     m_server.addControl(QStringLiteral("running-polls"), [this](const QByteArray &body) {
         const QJsonValue polls = QJsonDocument::fromJson(body).object().value("polls");
         if (polls.isDouble())
@@ -282,6 +284,56 @@ StandInReply TaskRecordEndpoint::registerUpload(const QString &kind, const Stand
     if (kind == kRealTime || m_runningPolls == 0)
         finishTask(store, m_server.dataDir(), store.find(kind, id));
     return EndpointSupport::success(QStringLiteral("上传成功"), {{"taskid", id}});
+}
+
+// A finished meeting taken from another installation's archive: its record
+// arrives whole (the transcript as the Base64 the record reply gives it, the
+// date as Unix seconds), its recording follows through the upload under the
+// new NewId and the names given here.
+StandInReply TaskRecordEndpoint::importRecord(const StandInRequest &r)
+{
+    const QString user = r.field("UserName");
+    const QString newId = r.field("NewId");
+    const QString voiceName = r.field("VoiceName");
+    bool dateOk = false;
+    const qint64 date = r.field("TaskDate").toLongLong(&dateOk);
+    bool userIdOk = false;
+    const int userId = r.field("UserId").toInt(&userIdOk);
+    const auto content = QByteArray::fromBase64Encoding(r.field("Content").toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!EndpointSupport::isPlainName(user) || !userIdOk)
+        return StandInReply::failure(QStringLiteral("用户名不能为空"));
+    if (!EndpointSupport::isNewId(newId))
+        return StandInReply::failure(QStringLiteral("记录编号错误"));
+    if (r.field("TaskName").trimmed().isEmpty())
+        return StandInReply::failure(QStringLiteral("会议名称不能为空"));
+    if (!dateOk || date < 0)
+        return StandInReply::failure(QStringLiteral("会议日期格式错误"));
+    if (!content)
+        return StandInReply::failure(QStringLiteral("会议内容格式错误"));
+    if (!EndpointSupport::isPlainName(voiceName) || r.field("VoicePath") != kRealTime + QLatin1Char('/') + voiceName)
+        return StandInReply::failure(QStringLiteral("非法文件名"));
+    QVariantMap values{{"UserName", user},
+                       {"UserId", userId},
+                       {"NewId", newId},
+                       {"TaskName", r.field("TaskName")},
+                       {"Speaker", r.field("Speaker")},
+                       {"CanHuiRen", r.field("CanHuiRen")},
+                       {"Address", r.field("Address")},
+                       {"TaskDate", date},
+                       {"Content", QString::fromUtf8(*content)},
+                       {"VoiceName", voiceName},
+                       {"VoicePath", r.field("VoicePath")},
+                       {"TaskState", TaskStore::Done},
+                       {"ModifyDate", nowSeconds()}};
+    QMutexLocker guard(&m_server.db()->lock());
+    TaskStore store(m_server.db());
+    if (store.idOfNewId(kRealTime, user, newId) > 0)
+        return StandInReply::failure(QStringLiteral("记录已存在"));
+    const int id = store.insert(kRealTime, values);
+    if (id == 0)
+        return StandInReply::failure(QStringLiteral("保存失败"));
+    return savedReply(id, newId);
 }
 
 StandInReply TaskRecordEndpoint::pollResult(const QString &kind, const StandInRequest &r)

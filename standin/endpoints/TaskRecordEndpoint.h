@@ -11,7 +11,8 @@ struct StandInReply;
 // The three record endpoints: real-time meetings ("realtimeconf"), offline
 // meetings ("offlineconf") and fast transcriptions ("voicefast"). Lists with
 // paging and search, saves, deletes, record details, the registration of an
-// uploaded recording as a transcription task and the task's poll.
+// uploaded recording as a transcription task and the task's poll, and the
+// import of a meeting archive ("ImportRecord", real-time meetings only).
 //
 // A registered task answers "RUNNING" to a number of polls, then finishes
 // with a transcript made from its recording; the control command
@@ -33,6 +34,7 @@ private:
     StandInReply save(const QString &kind, const StandInRequest &r);
     StandInReply registerUpload(const QString &kind, const StandInRequest &r);
     StandInReply pollResult(const QString &kind, const StandInRequest &r);
+    StandInReply importRecord(const StandInRequest &r);
 
     StandInServer &m_server;
     std::atomic<int> m_runningPolls;

@@ -1,0 +1,329 @@
+#include "ExportTolviThread.h"
+
+#include "CommonUtils.h"
+#include "Public/TolvBase/TolvBase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QtGui/private/qzipreader_p.h>
+#include <QtGui/private/qzipwriter_p.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+namespace {
+
+const QString kRecordEntry = QStringLiteral("tolvicontent.json");
+const QString kImportDone = QStringLiteral("ImportRecord");
+const QString kExportFailed = QStringLiteral("导出失败！");
+const QString kImportFailed = QStringLiteral("导入失败！");
+const QString kInvalidArchive = QStringLiteral("无效的会议文件！");
+const QString kBrokenArchive = QStringLiteral("文件解析失败！");
+const QString kBadContent = QStringLiteral("内容不正确！");
+
+// Entries are read into memory whole; an archive from outside must not be
+// able to ask for more than a record or a long recording needs (and a
+// QByteArray holds less than 2 GiB).
+constexpr qint64 kMaxRecordBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxRecordingBytes = qint64(1) << 30;
+
+QString dataDir()
+{
+    return CommonUtils::getCurrentPath() + QStringLiteral("/data");
+}
+
+QString textField(const QJsonObject &record, const QString &key)
+{
+    const QJsonValue value = record.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+// Record ids become file names: 32 hexadecimal digits and nothing else.
+bool isNewId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return pattern.match(id).hasMatch();
+}
+
+// One path component that cannot climb out of its folder or name a device.
+bool isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name.toUtf8().size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+// The record's local recording, data/<VoicePath>, when it exists, lies inside
+// data/ (links resolved) and is to be stored under a plain name; else empty.
+QString recordingSource(const QJsonObject &record)
+{
+    if (!record.contains(QStringLiteral("VoiceName")))
+        return QString();
+    const QString name = textField(record, QStringLiteral("VoiceName"));
+    const QString voicePath = textField(record, QStringLiteral("VoicePath"));
+    if (!isPlainFileName(name) || name == kRecordEntry || voicePath.isEmpty())
+        return QString();
+    const QString data = QFileInfo(dataDir()).canonicalFilePath();
+    const QFileInfo source(dataDir() + QLatin1Char('/') + voicePath);
+    const QString real = source.canonicalFilePath();
+    if (data.isEmpty() || !source.isFile() || !real.startsWith(data + QLatin1Char('/')))
+        return QString();
+    return real;
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+// The archive as written holds every staged file under its name relative to
+// the staging folder, at its full size.
+bool holdsAll(const QString &archivePath, const QString &staging, const QFileInfoList &files)
+{
+    QZipReader reader(archivePath);
+    if (reader.status() != QZipReader::NoError)
+        return false;
+    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
+    const QDir root(staging);
+    for (const QFileInfo &file : files) {
+        const QString name = root.relativeFilePath(file.absoluteFilePath());
+        const auto match = std::find_if(entries.cbegin(), entries.cend(), [&](const QZipReader::FileInfo &e) {
+            return e.isFile && e.filePath == name && e.size == file.size();
+        });
+        if (match == entries.cend())
+            return false;
+    }
+    return true;
+}
+
+enum class EntryRead { Missing, Broken, Read };
+
+// Reads one root entry by its exact name. The archive comes from outside, so
+// its names are never used as paths: only the fixed names asked for here are
+// read. The reader's list shows names with leading "." and "/" stripped, and
+// fileData matches the stored name exactly, so "../x" or "/x" listed as "x"
+// yields no data and fails the size check. Links, folders, duplicates,
+// entries over the cap and entries whose data differ from their stated size
+// are broken.
+EntryRead readEntry(const QZipReader &reader, const QVector<QZipReader::FileInfo> &entries, const QString &name,
+                    qint64 cap, QByteArray *bytes)
+{
+    QVector<QZipReader::FileInfo> named;
+    std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(named),
+                 [&](const QZipReader::FileInfo &e) { return e.filePath == name; });
+    if (named.isEmpty())
+        return EntryRead::Missing;
+    const QZipReader::FileInfo &entry = named.first();
+    if (named.size() > 1 || !entry.isFile || entry.isSymLink || entry.isDir || entry.size > cap)
+        return EntryRead::Broken;
+    *bytes = reader.fileData(name);
+    return bytes->size() == entry.size ? EntryRead::Read : EntryRead::Broken;
+}
+
+} // namespace
+
+ExportTolviThread::ExportTolviThread(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void ExportTolviThread::fail(const QString &msg)
+{
+    emit signal_export_result(TOLV_FAILED, msg, QString(), QString());
+}
+
+QFileInfoList ExportTolviThread::ergodic_compression_file(QZipWriter *writer, const QString &rootPath,
+                                                          const QString &filePath)
+{
+    const QDir dir(filePath);
+    const QDir::Filters fileFilter = QDir::Files | QDir::Hidden | QDir::NoSymLinks;
+    QFileInfoList found = dir.entryInfoList(fileFilter);
+    // "tolvaro/sub/" -> "sub/": names are relative to the staging folder.
+    const QString prefix = rootPath.section(QLatin1Char('/'), 1);
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QFileInfo &folder : folders) {
+        writer->addDirectory(prefix + folder.fileName());
+        found += ergodic_compression_file(writer, rootPath + folder.fileName() + QLatin1Char('/'),
+                                          folder.absoluteFilePath());
+    }
+    for (const QFileInfo &info : dir.entryInfoList(fileFilter, QDir::Name)) {
+        QFile file(info.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly))
+            writer->addFile(prefix + info.fileName(), file.readAll());
+    }
+    return found;
+}
+
+void ExportTolviThread::slot_export_tolvi(QJsonObject dataJson, QString srcPath, QString destPath)
+{
+    if (srcPath.isEmpty() || destPath.isEmpty())
+        return fail(QStringLiteral("参数错误或路径为空！"));
+    if (!QFileInfo(srcPath).isDir())
+        return fail(QStringLiteral("路径不存在！"));
+    const QString error = writeArchive(dataJson, srcPath, destPath);
+    CommonUtils::deleteDir(srcPath);
+    if (!error.isEmpty())
+        return fail(error);
+    emit signal_export_result(TOLV_SUCCESS, QStringLiteral("导出成功！"), destPath, QString());
+}
+
+// Stages the record and its recording, zips them beside the target and puts
+// the archive in the target's place only once it is complete, so a failed
+// export leaves an existing file as it was.
+QString ExportTolviThread::writeArchive(const QJsonObject &record, const QString &staging, const QString &destPath)
+{
+    const QString recordFile = staging + QLatin1Char('/') + kRecordEntry;
+    if (!writeWhole(recordFile, QJsonDocument(record).toJson(QJsonDocument::Compact)))
+        return kExportFailed;
+    const QString recording = recordingSource(record);
+    if (!recording.isEmpty()) {
+        const QString staged = staging + QLatin1Char('/') + textField(record, QStringLiteral("VoiceName"));
+        QFile::remove(staged);
+        if (!QFile::copy(recording, staged))
+            return kExportFailed;
+    }
+    const QFileInfo dest(destPath);
+    const QString partPath = dest.absolutePath() + QStringLiteral("/.tolvi-%1.part").arg(CommonUtils::makeNewId());
+    QString error = zipStaging(staging, partPath);
+    if (error.isEmpty() && std::rename(QFile::encodeName(partPath).constData(),
+                                       QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
+        error = kExportFailed;
+    if (!error.isEmpty())
+        QFile::remove(partPath);
+    return error;
+}
+
+QString ExportTolviThread::zipStaging(const QString &staging, const QString &partPath)
+{
+    QFile file(partPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return kExportFailed;
+    QZipWriter writer(&file);
+    const QFileInfoList files =
+        ergodic_compression_file(&writer, QFileInfo(staging).fileName() + QLatin1Char('/'), staging);
+    const bool added = writer.status() == QZipWriter::NoError;
+    writer.close();
+    if (!added || file.error() != QFileDevice::NoError || !holdsAll(partPath, staging, files))
+        return kExportFailed;
+    return QString();
+}
+
+void ExportTolviThread::slot_import_tolvi(QString srcPath, QString loginUserName, int loginUserId)
+{
+    if (srcPath.isEmpty())
+        return fail(QStringLiteral("请选择文件！"));
+    if (!QFileInfo(srcPath).isFile())
+        return fail(kInvalidArchive);
+    // A previous import's leftovers must never pass for this archive's content.
+    const QString cache = dataDir() + QStringLiteral("/tolvitemp/");
+    if (!CommonUtils::deleteDir(cache) || !QDir().mkpath(cache))
+        return fail(kImportFailed);
+    QJsonObject record;
+    QString cachedRecording;
+    QString error = readRecord(srcPath, cache, &record, &cachedRecording);
+    const QString newId = CommonUtils::makeNewId();
+    const QString newName = newId + QStringLiteral(".wav");
+    if (error.isEmpty())
+        error = registerImport(record, newId, loginUserName, loginUserId);
+    QString newPath;
+    if (error.isEmpty() && !cachedRecording.isEmpty()) {
+        const QString folder = dataDir() + QStringLiteral("/realtimeconf");
+        newPath = folder + QLatin1Char('/') + newName;
+        if (!QDir().mkpath(folder) || !QFile::rename(cachedRecording, newPath))
+            error = kImportFailed;
+    }
+    CommonUtils::deleteDir(cache);
+    if (!error.isEmpty())
+        return fail(error);
+    emit signal_export_result(TOLV_SUCCESS, kImportDone, newPath, newId);
+}
+
+// Takes the record and, when there is one, the recording "<NewId>.wav" out of
+// the archive; the recording goes into the cache, `recording` names it.
+QString ExportTolviThread::readRecord(const QString &archivePath, const QString &cache, QJsonObject *record,
+                                      QString *recording)
+{
+    QZipReader reader(archivePath);
+    if (reader.status() != QZipReader::NoError || reader.count() == 0)
+        return kInvalidArchive;
+    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
+    QByteArray text;
+    switch (readEntry(reader, entries, kRecordEntry, kMaxRecordBytes, &text)) {
+    case EntryRead::Missing:
+        return kInvalidArchive;
+    case EntryRead::Broken:
+        return kBrokenArchive;
+    case EntryRead::Read:
+        break;
+    }
+    if (text.isEmpty())
+        return QStringLiteral("文件内空为空！");
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    const QString oldId = textField(doc.object(), QStringLiteral("NewId"));
+    if (!doc.isObject() || doc.object().isEmpty() || !isNewId(oldId))
+        return kBadContent;
+    *record = doc.object();
+
+    QByteArray voice;
+    switch (readEntry(reader, entries, oldId + QStringLiteral(".wav"), kMaxRecordingBytes, &voice)) {
+    case EntryRead::Missing:
+        return QString();
+    case EntryRead::Broken:
+        return kBrokenArchive;
+    case EntryRead::Read:
+        break;
+    }
+    const QString cached = cache + oldId + QStringLiteral(".wav");
+    if (!writeWhole(cached, voice))
+        return kImportFailed;
+    *recording = cached;
+    return QString();
+}
+
+QString ExportTolviThread::registerImport(const QJsonObject &record, const QString &newId, const QString &userName,
+                                          int userId)
+{
+    const QString newName = newId + QStringLiteral(".wav");
+    const QList<QPair<QString, QString>> fields{
+        {QStringLiteral("action"), kImportDone},
+        {QStringLiteral("UserName"), userName},
+        {QStringLiteral("UserId"), QString::number(userId)},
+        {QStringLiteral("NewId"), newId},
+        {QStringLiteral("TaskName"), textField(record, QStringLiteral("TaskName"))},
+        {QStringLiteral("Speaker"), textField(record, QStringLiteral("Speaker"))},
+        {QStringLiteral("CanHuiRen"), textField(record, QStringLiteral("CanHuiRen"))},
+        {QStringLiteral("Address"), textField(record, QStringLiteral("Address"))},
+        {QStringLiteral("TaskDate"), QString::number(CommonUtils::jsonToInt64(record.value(QStringLiteral("TaskDate"))))},
+        {QStringLiteral("Content"), textField(record, QStringLiteral("Content"))},
+        {QStringLiteral("OldNewId"), textField(record, QStringLiteral("NewId"))},
+        {QStringLiteral("OldUserName"), textField(record, QStringLiteral("UserName"))},
+        {QStringLiteral("VoiceName"), newName},
+        {QStringLiteral("VoicePath"), QStringLiteral("realtimeconf/") + newName}};
+    if (!m_TolvBase) {
+        m_TolvBase = new TolvBase;
+        m_TolvBase->setParent(this);
+    }
+    m_TolvBase->initParam();
+    for (const auto &field : fields)
+        m_TolvBase->addQueryParam(field.first, field.second);
+    const QByteArray body = m_TolvBase->postData(CommonUtils::getAppConfigSerUrl() + QStringLiteral("realtimeconf"));
+    const QJsonObject reply = QJsonDocument::fromJson(body).object();
+    if (body.isEmpty() || !reply.contains(QStringLiteral("status")) || !reply.contains(QStringLiteral("message")))
+        return QStringLiteral("服务端出错!");
+    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        return QStringLiteral("操作失败!");
+    return QString();
+}

@@ -1,10 +1,13 @@
 #include "ExportClipVoiceThread.h"
 
+#include "WavHeader.h"
 #include "WavLayout.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 #include <vector>
 
@@ -12,6 +15,26 @@ namespace {
 
 // Copied a block at a time, so a clip of hours costs little memory.
 constexpr qint64 kCopyBlock = 1 << 20;
+
+// Copies in the kernel where it can: no trip through this process's memory,
+// and file systems that share blocks need not copy at all. Returns how many
+// bytes went across, which may be fewer than asked for (another file
+// system, an error, the end of the file); the block copy does the rest and
+// gives the verdict.
+qint64 copyInKernel(QFile &src, qint64 from, qint64 bytes, QSaveFile &dest)
+{
+    if (!dest.flush())
+        return 0;
+    loff_t in = from;
+    qint64 done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::copy_file_range(src.handle(), &in, dest.handle(), nullptr, size_t(bytes - done), 0);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
 
 } // namespace
 
@@ -83,10 +106,16 @@ QString ExportClipVoiceThread::checkRange(const WavLayout &layout, qint64 startT
 
 QString ExportClipVoiceThread::copyFrames(QFile &src, qint64 from, qint64 bytes, QSaveFile &dest)
 {
-    if (!src.seek(from))
+    const qint64 done = copyInKernel(src, from, bytes, dest);
+    if (done == bytes)
+        return QString();
+    // Both positions are set anew: the kernel copy went past the devices.
+    if (!dest.seek(WavHeader::Size + done))
+        return QStringLiteral("写入音频失败！");
+    if (!src.seek(from + done))
         return QStringLiteral("读取音频失败！");
-    std::vector<char> block(size_t(qMin(bytes, kCopyBlock)));
-    for (qint64 left = bytes; left > 0;) {
+    std::vector<char> block(size_t(qMin(bytes - done, kCopyBlock)));
+    for (qint64 left = bytes - done; left > 0;) {
         const qint64 want = qMin(left, qint64(block.size()));
         // The file may have shrunk since its layout was read: a short read
         // is a failure, never a shorter clip.

@@ -255,6 +255,7 @@ void TestImportTrain::rtfToText_data()
     QTest::newRow("field result kept")
         << "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}}}" << true << "link";
     QTest::newRow("hex default code page") << "{\\rtf1\\ansi caf\\'e9}" << true << QStringLiteral("café");
+    QTest::newRow("unknown code page") << "{\\rtf1\\ansicpg99999 caf\\'e9}" << true << QStringLiteral("café");
     QTest::newRow("hex gbk") << "{\\rtf1\\ansi\\ansicpg936 \\'bb\\'e1\\'d2\\'e9}" << true << QStringLiteral("会议");
     QTest::newRow("hex in the font's charset")
         << "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset134 "

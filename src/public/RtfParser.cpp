@@ -46,15 +46,19 @@ const QHash<QString, QString> &textWords()
     return words;
 }
 
+// Only the code pages documents are written in: a name lookup for any number
+// an input brings would cost a converter search each time.
 QTextCodec *codecForCodePage(long codePage)
 {
-    if (codePage == 65001)
-        return QTextCodec::codecForName("UTF-8");
-    if (QTextCodec *codec = QTextCodec::codecForName(QByteArray("CP") + QByteArray::number(qlonglong(codePage))))
-        return codec;
-    if (QTextCodec *codec = QTextCodec::codecForName(QByteArray("windows-") + QByteArray::number(qlonglong(codePage))))
-        return codec;
-    return QTextCodec::codecForName("windows-1252");
+    static const QHash<long, QByteArray> names = {
+        {437, "IBM437"},          {874, "windows-874"},     {932, "Shift_JIS"},       {936, "GBK"},
+        {949, "windows-949"},     {950, "Big5"},            {1250, "windows-1250"},   {1251, "windows-1251"},
+        {1252, "windows-1252"},   {1253, "windows-1253"},   {1254, "windows-1254"},   {1255, "windows-1255"},
+        {1256, "windows-1256"},   {1257, "windows-1257"},   {1258, "windows-1258"},   {10000, "macintosh"},
+        {65001, "UTF-8"},
+    };
+    QTextCodec *codec = QTextCodec::codecForName(names.value(codePage, QByteArrayLiteral("windows-1252")));
+    return codec ? codec : QTextCodec::codecForLocale();
 }
 
 // The code page of a font's \fcharset; 0 for charsets that name none (the
@@ -323,10 +327,13 @@ private:
         if (word == QLatin1String("f")) {
             m_tableFont = param;
         } else if (word == QLatin1String("fcharset")) {
-            if (const long codePage = codePageOfCharset(param))
+            const long codePage = codePageOfCharset(param);
+            if (codePage && m_fontCodecs.size() < kMaxFonts)
                 m_fontCodecs.insert(m_tableFont, codecForCodePage(codePage));
         }
     }
+
+    static constexpr int kMaxFonts = 4096; // more than any real font table holds
 
     const QString &m_in;
     int m_pos = 0;

@@ -2,6 +2,7 @@
 // growth of one import at 5 MB and at 10 MB of input, so that the two rows
 // show whether the cost grows in proportion to the input. Prints figures;
 // asserts nothing.
+#include "ProcessMemory.h"
 #include "public/ImportTrainThread.h"
 
 #include <QBuffer>
@@ -15,25 +16,6 @@
 #include <functional>
 
 namespace {
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 QByteArray repeatTo(const QByteArray &unit, qint64 size)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/WorkerResult.h"
+
 #include <QObject>
 #include <QString>
 
@@ -18,7 +20,6 @@ class ExportClipVoiceThread : public QObject
 {
     Q_OBJECT
 public:
-    enum Result : uchar { TOLV_SUCCESS = 0, TOLV_FAILED = 1 };
     // The shortest recording a clip can be cut from (the clip page's own
     // minimum clip length).
     static constexpr qint64 kMinSourceMs = 10000;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/WorkerResult.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
@@ -15,9 +17,6 @@ class ExportDocThread : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr uchar TOLV_SUCCESS = 0;
-    static constexpr uchar TOLV_FAILED = 1;
-
     explicit ExportDocThread(QObject *parent = nullptr);
     ~ExportDocThread() override;
 

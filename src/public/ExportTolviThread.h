@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/WorkerResult.h"
+
 #include <QFileInfoList>
 #include <QJsonObject>
 #include <QObject>
@@ -26,9 +28,6 @@ class ExportTolviThread : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr uchar TOLV_SUCCESS = 0;
-    static constexpr uchar TOLV_FAILED = 1;
-
     explicit ExportTolviThread(QObject *parent = nullptr);
 
     // Adds the folder filePath with everything in it to writer. rootPath is

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "public/WorkerResult.h"
+
 #include <QObject>
 #include <QString>
 
@@ -13,9 +15,6 @@ class ImportTrainThread : public QObject
 {
     Q_OBJECT
 public:
-    // Result codes of signal_import_result.
-    enum Result : uchar { TOLV_SUCCESS = 0, TOLV_FAILED = 1 };
-
     // Files of this size or more are refused ("文件应小于50M").
     static constexpr qint64 kMaxFileSize = 50LL * 1024 * 1024;
     // The inflated text part of a Word file may be at most this large.

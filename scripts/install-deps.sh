@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config qtbase5-dev qtbase5-private-dev libqt5websockets5-dev
   qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
   libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
-  libcpp-httplib-dev qtkeychain-qt5-dev
+  libcpp-httplib-dev qtkeychain-qt5-dev zlib1g-dev
   # run and test headless: display, tray, sound, a CJK font, keyring
   xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
   fonts-wqy-microhei dbus gnome-keyring

@@ -2,6 +2,7 @@
 // 345.6 MB PCM file, timed against `cp` of the same file, with the growth of
 // the resident memory while it runs. Prints figures; asserts nothing.
 // Run under scripts/headless-session.sh so that capture can start.
+#include "ProcessMemory.h"
 #include "Speech/RecordSpeech.h"
 #include "Speech/SpeechAudioFormat.h"
 #include "public/WavHeader.h"
@@ -20,25 +21,6 @@
 namespace {
 
 constexpr qint64 kPcmBytes = 3LL * 3600 * 32000;
-
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-void resetPeakRss()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 bool writePcm(const QString &path)
 {

@@ -265,23 +265,11 @@ private:
     void releaseTaskPoll();
 
     // Upload registration helpers: -- upload --
-    // One upload's values. Every field of the upload worker is set from it,
-    // empty where the starter has none, so nothing of an earlier upload
-    // reaches the server again.
-    struct UploadJob
-    {
-        QString newId;
-        QString taskName;
-        QString modelName;
-        QString modelNewId;
-        QString speaker;
-        QString canHuiRen;
-        QString address;
-        QString taskDate;
-        QString filePath;
-        QString path;
-    };
-    void startUpload(const UploadJob &job);
+    // Starts one upload with the login identity added. Every field of the
+    // upload worker is set, empty where the starter has none, so nothing of
+    // an earlier upload reaches the server again.
+    using UploadJob = UploadVoiceThread::Fields;
+    void startUpload(UploadJob job);
     // Where a finished upload is registered, by its path word; null for a
     // word without a route.
     struct UploadRoute;

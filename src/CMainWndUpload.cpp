@@ -45,7 +45,7 @@ const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
     return nullptr;
 }
 
-void CMainWnd::startUpload(const UploadJob &job)
+void CMainWnd::startUpload(UploadJob job)
 {
     if (m_UploadVoice.isRunning()) {
         m_UploadVoice.stopUpload();
@@ -54,18 +54,9 @@ void CMainWnd::startUpload(const UploadJob &job)
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     showLoading(true, QStringLiteral("等待上传音频..."), 1);
-    m_UploadVoice.setNewId(job.newId);
-    m_UploadVoice.setUserName(m_LoginUserName);
-    m_UploadVoice.setUserId(m_LoginUserId);
-    m_UploadVoice.setTaskName(job.taskName);
-    m_UploadVoice.setModelName(job.modelName);
-    m_UploadVoice.setModelNewId(job.modelNewId);
-    m_UploadVoice.setSpeaker(job.speaker);
-    m_UploadVoice.setCanHuiRen(job.canHuiRen);
-    m_UploadVoice.setAddress(job.address);
-    m_UploadVoice.setTaskDate(job.taskDate);
-    m_UploadVoice.setFilePath(job.filePath);
-    m_UploadVoice.setPath(job.path);
+    job.userName = m_LoginUserName;
+    job.userId = m_LoginUserId;
+    m_UploadVoice.setFields(job);
     m_UploadVoice.startUpload();
     m_UploadVoice.start();
 }

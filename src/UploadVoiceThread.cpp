@@ -75,18 +75,24 @@ UploadVoiceThread::~UploadVoiceThread()
     }
 }
 
-void UploadVoiceThread::setNewId(QString newId) { QMutexLocker l(&m_lock); m_NewId = newId; }
-void UploadVoiceThread::setUserName(QString userName) { QMutexLocker l(&m_lock); m_UserName = userName; }
-void UploadVoiceThread::setUserId(int userId) { QMutexLocker l(&m_lock); m_UserId = userId; }
-void UploadVoiceThread::setTaskName(QString taskName) { QMutexLocker l(&m_lock); m_TaskName = taskName; }
-void UploadVoiceThread::setModelName(QString modelName) { QMutexLocker l(&m_lock); m_ModelName = modelName; }
-void UploadVoiceThread::setModelNewId(QString modelNewId) { QMutexLocker l(&m_lock); m_ModelNewId = modelNewId; }
-void UploadVoiceThread::setSpeaker(QString speaker) { QMutexLocker l(&m_lock); m_Speaker = speaker; }
-void UploadVoiceThread::setCanHuiRen(QString canHuiRen) { QMutexLocker l(&m_lock); m_CanHuiRen = canHuiRen; }
-void UploadVoiceThread::setAddress(QString address) { QMutexLocker l(&m_lock); m_Address = address; }
-void UploadVoiceThread::setTaskDate(QString taskDate) { QMutexLocker l(&m_lock); m_TaskDate = taskDate; }
-void UploadVoiceThread::setFilePath(QString filePath) { QMutexLocker l(&m_lock); m_FilePath = filePath; }
-void UploadVoiceThread::setPath(QString path) { QMutexLocker l(&m_lock); m_Path = path; }
+void UploadVoiceThread::setNewId(QString newId) { QMutexLocker l(&m_lock); m_fields.newId = newId; }
+void UploadVoiceThread::setUserName(QString userName) { QMutexLocker l(&m_lock); m_fields.userName = userName; }
+void UploadVoiceThread::setUserId(int userId) { QMutexLocker l(&m_lock); m_fields.userId = userId; }
+void UploadVoiceThread::setTaskName(QString taskName) { QMutexLocker l(&m_lock); m_fields.taskName = taskName; }
+void UploadVoiceThread::setModelName(QString modelName) { QMutexLocker l(&m_lock); m_fields.modelName = modelName; }
+void UploadVoiceThread::setModelNewId(QString modelNewId) { QMutexLocker l(&m_lock); m_fields.modelNewId = modelNewId; }
+void UploadVoiceThread::setSpeaker(QString speaker) { QMutexLocker l(&m_lock); m_fields.speaker = speaker; }
+void UploadVoiceThread::setCanHuiRen(QString canHuiRen) { QMutexLocker l(&m_lock); m_fields.canHuiRen = canHuiRen; }
+void UploadVoiceThread::setAddress(QString address) { QMutexLocker l(&m_lock); m_fields.address = address; }
+void UploadVoiceThread::setTaskDate(QString taskDate) { QMutexLocker l(&m_lock); m_fields.taskDate = taskDate; }
+void UploadVoiceThread::setFilePath(QString filePath) { QMutexLocker l(&m_lock); m_fields.filePath = filePath; }
+void UploadVoiceThread::setPath(QString path) { QMutexLocker l(&m_lock); m_fields.path = path; }
+
+void UploadVoiceThread::setFields(const Fields &fields)
+{
+    QMutexLocker l(&m_lock);
+    m_fields = fields;
+}
 
 void UploadVoiceThread::startUpload()
 {
@@ -117,18 +123,7 @@ void UploadVoiceThread::start()
         return;
     QMutexLocker lock(&m_lock);
     Values v;
-    v.newId = m_NewId;
-    v.userName = m_UserName;
-    v.userId = m_UserId;
-    v.taskName = m_TaskName;
-    v.modelName = m_ModelName;
-    v.modelNewId = m_ModelNewId;
-    v.speaker = m_Speaker;
-    v.canHuiRen = m_CanHuiRen;
-    v.address = m_Address;
-    v.taskDate = m_TaskDate;
-    v.filePath = m_FilePath;
-    v.path = m_Path;
+    static_cast<Fields &>(v) = m_fields;
     v.running = std::make_shared<std::atomic<bool>>(m_IsRun.load());
     m_waiting.enqueue(v);
     if (m_workerBusy)

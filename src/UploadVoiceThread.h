@@ -31,6 +31,23 @@ class UploadVoiceThread : public QThread
     Q_OBJECT
 public:
     static constexpr qint64 kPartSize = 512000;
+
+    // The values of one upload; every field goes with it, empty or not.
+    struct Fields
+    {
+        QString newId;
+        QString userName;
+        int userId = 0;
+        QString taskName;
+        QString modelName;
+        QString modelNewId;
+        QString speaker;
+        QString canHuiRen;
+        QString address;
+        QString taskDate;
+        QString filePath;
+        QString path;
+    };
     static constexpr int kShutdownTimeoutMs = 3000;
 
     UploadVoiceThread();
@@ -48,6 +65,8 @@ public:
     void setTaskDate(QString taskDate);
     void setFilePath(QString filePath);
     void setPath(QString path);
+    // Sets every value of the next upload at once.
+    void setFields(const Fields &fields);
 
     void startUpload();
     // A running upload stops after the part it is sending; waiting ones are
@@ -76,20 +95,8 @@ protected:
     void run() override;
 
 private:
-    struct Values
+    struct Values : Fields
     {
-        QString newId;
-        QString userName;
-        int userId = 0;
-        QString taskName;
-        QString modelName;
-        QString modelNewId;
-        QString speaker;
-        QString canHuiRen;
-        QString address;
-        QString taskDate;
-        QString filePath;
-        QString path;
         std::shared_ptr<std::atomic<bool>> running;
     };
 
@@ -104,18 +111,7 @@ private:
     bool jobRunning() const;
 
     // Values as the setters left them (GUI side), guarded by m_lock.
-    QString m_NewId;
-    QString m_UserName;
-    int m_UserId = 0;
-    QString m_TaskName;
-    QString m_ModelName;
-    QString m_ModelNewId;
-    QString m_Speaker;
-    QString m_CanHuiRen;
-    QString m_Address;
-    QString m_TaskDate;
-    QString m_FilePath;
-    QString m_Path;
+    Fields m_fields;
 
     std::atomic<bool> m_IsRun{false};
     std::atomic<bool> m_shutDown{false};

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "Speech/RecordPlayer.h"
 #include "FailingFile.h"
 #include "MicrophonePipe.h"
@@ -21,12 +22,6 @@ QByteArray constantSamples(qint16 value, int count)
     for (int i = 0; i < count; ++i)
         qToLittleEndian<qint16>(value, bytes.data() + 2 * i);
     return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

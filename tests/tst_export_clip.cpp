@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "public/ExportClipVoiceThread.h"
 
 #include <QDir>
@@ -83,18 +84,6 @@ QByteArray canonicalWav(const Format &f, qint64 seconds)
 const Format kMono16k{1, 16000, 16};
 const Format kStereo44k{2, 44100, 16};
 const Format kStereo48k24{2, 48000, 24};
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Answer
 {

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "CommonUtils.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -23,18 +24,6 @@ QByteArray pattern(qint64 size)
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 7 + i / 511) & 0xff);
     return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

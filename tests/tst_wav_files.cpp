@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
 #include "public/WaveFileWriter.h"
@@ -30,18 +31,6 @@ QByteArray samples16(const QVector<qint16> &values)
     for (int i = 0; i < values.size(); ++i)
         qToLittleEndian<qint16>(values.at(i), bytes.data() + 2 * i);
     return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray wavFile(int channels, int bits, const QByteArray &data, quint32 claimedLength)

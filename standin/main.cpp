@@ -10,6 +10,7 @@
 #include "endpoints/TxtTrainEndpoint.h"
 #include "endpoints/UploadEndpoint.h"
 #include "endpoints/UserEndpoint.h"
+#include "endpoints/WordEndpoint.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -70,6 +71,7 @@ int main(int argc, char *argv[])
     tasks.install();
     TxtTrainEndpoint::install(server);
     CanHuiRenEndpoint::install(server);
+    WordEndpoint::install(server);
     // {"user": name} seeds that account's records; without it, the demo account's.
     const QString demo = parser.value(demoUser);
     server.addControl(QStringLiteral("seed-demo"), [&server, &tasks, demo](const QByteArray &body) {

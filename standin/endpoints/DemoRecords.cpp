@@ -8,6 +8,7 @@
 #include "TranscriptMaker.h"
 #include "TxtTrainEndpoint.h"
 #include "UserEndpoint.h"
+#include "WordEndpoint.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -30,6 +31,17 @@ struct DemoTask
 
 const QStringList kParticipants{"张伟", "李娜", "王强", "刘洋", "陈静"};
 const QStringList kPlaces{"第一会议室", "三楼报告厅", "线上会议"};
+
+struct DemoWord
+{
+    const char *first; // voice word, or common word
+    const char *second; // replacement, or weight level
+    int state;
+};
+
+const QList<DemoWord> kReplaceWords{{"人工只能", "人工智能", 1}, {"区快链", "区块链", 1}, {"张总", "张伟总经理", 0}};
+const QList<DemoWord> kCommonWords{
+    {"语音转写", "五级", 1}, {"声纹识别", "四级", 1}, {"会议纪要", "三级", 1}, {"多酒", "二级", 0}};
 
 // Oldest first, so that the lists, newest first, open on the last ones.
 const QList<DemoTask> kMeetings{{"新员工培训会", 2, 30, 15, ""},   {"项目启动会", 2, 20, 24, ""},
@@ -80,6 +92,14 @@ bool writeRecording(const QString &path, int seconds)
     QFile file(path);
     const QByteArray wav = wavOf(seconds);
     return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+void seedWords(StandInServer &server, const QString &word, const QList<DemoWord> &words, const QString &user)
+{
+    if (WordEndpoint::count(server, word, user) > 0)
+        return;
+    for (const DemoWord &w : words)
+        WordEndpoint::addWord(server, word, user, {QString::fromUtf8(w.first), QString::fromUtf8(w.second)}, w.state);
 }
 
 QVariantMap taskValues(const QString &kind, const DemoTask &task, int index, int userId, const QString &user)
@@ -160,4 +180,6 @@ void DemoRecords::seed(StandInServer &server, const QString &user, int runningPo
         for (int i = 0; i < kParticipants.size(); ++i)
             CanHuiRenEndpoint::addParticipant(server, user, kParticipants.at(i), states[i]);
     }
+    seedWords(server, QStringLiteral("replaceword"), kReplaceWords, user);
+    seedWords(server, QStringLiteral("commonword"), kCommonWords, user);
 }

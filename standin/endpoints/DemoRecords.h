@@ -6,8 +6,9 @@ class StandInServer;
 
 // Records for trying the client: meetings, offline meetings and fast
 // transcriptions in every state (finished ones with a recording and a
-// transcript), language models and participants. Only what the user has
-// none of is filled, so seeding at every start adds nothing twice.
+// transcript), language models, participants, replacement words and common
+// words. Only what the user has none of is filled, so seeding at every start
+// adds nothing twice.
 class DemoRecords
 {
 public:

@@ -10,6 +10,8 @@
 #include "item/OffLineConfListItem.h"
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
+#include "item/CommonWordListItem.h"
+#include "item/ReplaceWordListItem.h"
 #include "ui_CMainWnd.h"
 
 #include <QDebug>
@@ -30,6 +32,10 @@ QList<OffLineConfInfo *> CMainWnd::m_OffLineConfListDatas;
 QList<int> CMainWnd::m_OffLineConfCheckeds;
 QList<VoiceFastInfo *> CMainWnd::m_VoiceFastListDatas;
 QList<int> CMainWnd::m_VoiceFastCheckeds;
+QList<ReplaceWordInfo *> CMainWnd::m_ReplaceWordListDatas;
+QList<int> CMainWnd::m_ReplaceWordCheckeds;
+QList<CommonWordInfo *> CMainWnd::m_CommonWordListDatas;
+QList<int> CMainWnd::m_CommonWordCheckeds;
 int CMainWnd::m_VoiceFastTaskId = 0;
 int CMainWnd::m_OffLineConfTaskId = 0;
 
@@ -77,6 +83,7 @@ CMainWnd::CMainWnd(QWidget *parent)
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendProgress, this, &CMainWnd::slot_sendProgress);
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendCompelete, this, &CMainWnd::slot_sendCompelete);
     initListPages();
+    initWordPages();
     initView();
     initData();
     openFirstPage();
@@ -90,6 +97,8 @@ CMainWnd::~CMainWnd()
     m_RealTimeConfPage.reset();
     m_OffLineConfPage.reset();
     m_VoiceFastPage.reset();
+    m_ReplaceWordPage.reset();
+    m_CommonWordPage.reset();
     delete ui;
 }
 
@@ -107,17 +116,24 @@ void CMainWnd::readStoredLogin()
     qWarning().noquote() << "m_LoginUserName:" << m_LoginUserName;
 }
 
+namespace {
+
+template <class Record> void forget(QList<Record *> &records, QList<int> &ticked)
+{
+    qDeleteAll(records);
+    records.clear();
+    ticked.clear();
+}
+
+} // namespace
+
 void CMainWnd::initData()
 {
-    qDeleteAll(m_RealTimeConfListDatas);
-    m_RealTimeConfListDatas.clear();
-    m_RealTimeConfCheckeds.clear();
-    qDeleteAll(m_OffLineConfListDatas);
-    m_OffLineConfListDatas.clear();
-    m_OffLineConfCheckeds.clear();
-    qDeleteAll(m_VoiceFastListDatas);
-    m_VoiceFastListDatas.clear();
-    m_VoiceFastCheckeds.clear();
+    forget(m_RealTimeConfListDatas, m_RealTimeConfCheckeds);
+    forget(m_OffLineConfListDatas, m_OffLineConfCheckeds);
+    forget(m_VoiceFastListDatas, m_VoiceFastCheckeds);
+    forget(m_ReplaceWordListDatas, m_ReplaceWordCheckeds);
+    forget(m_CommonWordListDatas, m_CommonWordCheckeds);
     m_VoiceFastTaskId = 0;
     m_OffLineConfTaskId = 0;
     ui->labSoftVersion->setText(tr("TOLV_VERSION") + QStringLiteral("V1.2.5"));

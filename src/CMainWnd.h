@@ -34,6 +34,10 @@ class OffLineConfInfo;
 class OffLineConfListItem;
 class VoiceFastInfo;
 class VoiceFastListItem;
+class ReplaceWordInfo;
+class ReplaceWordListItem;
+class CommonWordInfo;
+class CommonWordListItem;
 
 namespace Ui {
 class CMainWnd;
@@ -79,6 +83,10 @@ public:
     static QList<int> m_OffLineConfCheckeds;
     static QList<VoiceFastInfo *> m_VoiceFastListDatas;
     static QList<int> m_VoiceFastCheckeds;
+    static QList<ReplaceWordInfo *> m_ReplaceWordListDatas;
+    static QList<int> m_ReplaceWordCheckeds;
+    static QList<CommonWordInfo *> m_CommonWordListDatas;
+    static QList<int> m_CommonWordCheckeds;
     static int m_VoiceFastTaskId;
     static int m_OffLineConfTaskId;
 
@@ -118,6 +126,8 @@ public:
     void GetRealTimeConfPageList();
     void GetOffLineConfPageList();
     void GetVoiceFastPageList();
+    void GetReplaceWordPageList();
+    void GetCommonWordPageList();
 
     // Forms.
     void initSpeechModel();
@@ -218,12 +228,43 @@ private slots:
     void on_btnCreateVoiceFastSave_clicked();
     void on_btnCreateVoiceFastCancel_clicked();
 
+    // Replacement words.
+    void on_btnTabReplaceWord_clicked();
+    void on_btnReplaceWordSearch_clicked();
+    void on_btnReplaceWordPagePrev_clicked();
+    void on_btnReplaceWordPageNext_clicked();
+    void on_btnReplaceWordPageRefresh_clicked();
+    void on_btnReplaceWordAllDelete_clicked();
+    void on_chkReplaceWordCheckAll_stateChanged(int state);
+    void on_deleteReplaceWordItem(ReplaceWordListItem *item, ReplaceWordInfo *info);
+    void on_checkBoxReplaceWordItem(ReplaceWordListItem *item, ReplaceWordInfo *info, int state);
+    void on_modifyReplaceWordItem(ReplaceWordListItem *item, ReplaceWordInfo *info);
+    void on_btnReplaceWordCreate_clicked();
+    void on_btnCreateReplaceWordCancel_clicked();
+    void on_btnCreateReplaceWordSave_clicked();
+
+    // Common words.
+    void on_btnTabCommonWord_clicked();
+    void on_btnCommonWordSearch_clicked();
+    void on_btnCommonWordPagePrev_clicked();
+    void on_btnCommonWordPageNext_clicked();
+    void on_btnCommonWordPageRefresh_clicked();
+    void on_btnCommonWordAllDelete_clicked();
+    void on_chkCommonWordCheckAll_stateChanged(int state);
+    void on_deleteCommonWordItem(CommonWordListItem *item, CommonWordInfo *info);
+    void on_checkBoxCommonWordItem(CommonWordListItem *item, CommonWordInfo *info, int state);
+    void on_modifyCommonWordItem(CommonWordListItem *item, CommonWordInfo *info);
+    void on_btnCommonWordCreate_clicked();
+    void on_btnCreateCommonWordCancel_clicked();
+    void on_btnCreateCommonWordSave_clicked();
+
 private:
     // Construction steps.
     void readStoredLogin();
     void initTray();
     void initLoadingLayer();
     void initListPages();
+    void initWordPages();
     void initSpeech();
     void initView();
     void initMoreMenu();
@@ -325,6 +366,8 @@ private:
     std::unique_ptr<ListPage<RealTimeConfInfo, RealTimeConfListItem>> m_RealTimeConfPage;
     std::unique_ptr<ListPage<OffLineConfInfo, OffLineConfListItem>> m_OffLineConfPage;
     std::unique_ptr<ListPage<VoiceFastInfo, VoiceFastListItem>> m_VoiceFastPage;
+    std::unique_ptr<ListPage<ReplaceWordInfo, ReplaceWordListItem>> m_ReplaceWordPage;
+    std::unique_ptr<ListPage<CommonWordInfo, CommonWordListItem>> m_CommonWordPage;
 
     RecordSpeech *m_RecordSpeech = nullptr;
     UploadVoiceThread m_UploadVoice;

@@ -64,6 +64,10 @@ ListPageBase *CMainWnd::listPage(int index) const
         return m_OffLineConfPage.get();
     case MainVoiceFast:
         return m_VoiceFastPage.get();
+    case MainReplaceWord:
+        return m_ReplaceWordPage.get();
+    case MainCommonWord:
+        return m_CommonWordPage.get();
     default:
         return nullptr;
     }
@@ -168,6 +172,16 @@ void CMainWnd::on_btnVoiceFast_clicked()
 void CMainWnd::on_btnTabVoiceClip_clicked()
 {
     enterPage(MainVoiceClip, false);
+}
+
+void CMainWnd::on_btnTabReplaceWord_clicked()
+{
+    enterPage(MainReplaceWord, true);
+}
+
+void CMainWnd::on_btnTabCommonWord_clicked()
+{
+    enterPage(MainCommonWord, true);
 }
 
 void CMainWnd::on_btnGoBackHome_clicked()

@@ -251,3 +251,82 @@ bool ListPageBase::showListPage()
     hideOverlay();
     return true;
 }
+
+void ListPageBase::editRecord(bool listed, int id)
+{
+    if (!listed) {
+        hideOverlay();
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("请求失败！"));
+        return;
+    }
+    if (id < 1) {
+        hideOverlay();
+        return;
+    }
+    const ServerReply reply = ServerReply::parse(post({{QStringLiteral("action"), QStringLiteral("getinfo")},
+                                                       {QStringLiteral("serial"), CommonUtils::getCpuSn()},
+                                                       {m_form.infoKey, QString::number(id)}}));
+    if (!reply.isSuccess()) {
+        if (reply.isEmpty())
+            UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
+        else if (reply.isUsable())
+            UiHelper::ShowMessageBoxError(reply.message());
+        hideOverlay();
+        return;
+    }
+    // The form shows the record as the server has it, not as the card does.
+    const QJsonObject data = reply.dataObject();
+    m_widgets.stacked->setCurrentIndex(1);
+    m_widgets.formTitle->setText(m_form.editTitle);
+    m_form.fill(data);
+    m_widgets.idField->setText(QString::number(ServerReply::toInt(data.value(m_form.idKey))));
+    m_widgets.idField->hide();
+}
+
+void ListPageBase::createRecord()
+{
+    m_widgets.stacked->setCurrentIndex(1);
+    m_widgets.formTitle->setText(m_form.createTitle);
+    m_form.reset();
+    m_widgets.idField->setText(QStringLiteral("0"));
+    m_widgets.idField->hide();
+}
+
+void ListPageBase::cancelForm()
+{
+    m_widgets.stacked->setCurrentIndex(0);
+}
+
+void ListPageBase::saveForm()
+{
+    if (!m_form.check())
+        return;
+    const int id = m_widgets.idField->text().toInt();
+    ListPageForm::Fields fields{{QStringLiteral("action"), QStringLiteral("SaveRecord")},
+                                {QStringLiteral("UserName"), m_wnd->m_LoginUserName},
+                                {QStringLiteral("UserId"), QString::number(m_wnd->m_LoginUserId)},
+                                {m_form.idKey, QString::number(id)}};
+    fields << m_form.fieldsBeforeNewId();
+    if (id < 1)
+        fields << qMakePair(QStringLiteral("NewId"), CommonUtils::makeNewId());
+    fields << m_form.fieldsAfterNewId();
+    const ServerReply reply = ServerReply::parse(post(fields));
+    // The form stays open with its values on every failure.
+    if (!reply.isUsable()) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
+        return;
+    }
+    if (!reply.isSuccess()) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败!"));
+        return;
+    }
+    m_wnd->m_KeyWord.clear();
+    clearRecords();
+    m_wnd->m_CurPage = 1;
+    m_wnd->m_PagerCount = 1;
+    m_wnd->m_PageSize = 8;
+    m_wnd->m_Total = 0;
+    m_widgets.keyword->clear();
+    m_widgets.stacked->setCurrentIndex(0);
+    load();
+}

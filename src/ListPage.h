@@ -26,6 +26,27 @@ struct ListPageWidgets
     QPushButton *prev = nullptr;
     QPushButton *next = nullptr;
     QStackedWidget *stacked = nullptr;
+    // The record form on page 1 of `stacked`, for pages whose form the
+    // mechanism runs (null otherwise).
+    QLabel *formTitle = nullptr;
+    QLineEdit *idField = nullptr;
+};
+
+// The record form of a page: what the mechanism cannot know by itself.
+struct ListPageForm
+{
+    using Fields = QList<QPair<QString, QString>>;
+    QString idKey;                  // the record's id in replies and saves, e.g. "ReplaceWord_Id"
+    QString infoKey = QStringLiteral("taskid"); // the id's name in "getinfo"
+    QString createTitle;
+    QString editTitle;
+    std::function<void()> reset;                        // a new record's values
+    std::function<void(const QJsonObject &data)> fill;  // a stored record's values
+    // The page's checks, each warning and focusing its field; false stops the save.
+    std::function<bool()> check;
+    // The page's own save fields, before and after the `NewId` of a new record.
+    std::function<Fields()> fieldsBeforeNewId;
+    std::function<Fields()> fieldsAfterNewId;
 };
 
 // What sets one list page apart from the others.
@@ -71,9 +92,17 @@ public:
     // Back to the list page; true when another inner page was on display.
     bool showListPage();
 
+    // The record form (pages given a ListPageForm).
+    void setForm(const ListPageForm &form) { m_form = form; }
+    void createRecord();
+    void cancelForm();
+    void saveForm();
+
 protected:
     // Deletes one record given its row in the record list (-1: not listed).
     void deleteOne(int row, int id);
+    // Opens a listed record in the form, as the server has it.
+    void editRecord(bool listed, int id);
 
     virtual void clearRecords() = 0;
     // Makes a record and its card from one element of a list reply; returns the record's id.
@@ -95,6 +124,7 @@ private:
 
     ListPageWidgets m_widgets;
     ListPageOptions m_options;
+    ListPageForm m_form;
     QList<int> &m_ticked;
 };
 
@@ -120,6 +150,11 @@ public:
     {
         const int row = m_records.indexOf(record);
         ListPageBase::deleteOne(row, row < 0 ? 0 : record->*m_id);
+    }
+    void edit(Record *record)
+    {
+        const bool listed = contains(record);
+        editRecord(listed, listed ? record->*m_id : 0);
     }
 
 protected:

@@ -30,6 +30,26 @@ inline QVariant storable(const QVariant &value)
     return value.type() == QVariant::String && value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
 }
 
+// A record id from a field: a positive decimal number, else 0.
+inline int positiveId(const QString &text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+// The ids of a bulk delete ("5,12"); false when one of them is no id.
+inline bool idList(const QString &text, QList<int> *ids)
+{
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int id = positiveId(part);
+        if (id == 0)
+            return false;
+        ids->append(id);
+    }
+    return true;
+}
+
 inline QVariantList storable(const QVariantList &values)
 {
     QVariantList out;

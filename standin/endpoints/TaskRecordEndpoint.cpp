@@ -47,14 +47,6 @@ qint64 nowSeconds()
     return QDateTime::currentSecsSinceEpoch();
 }
 
-// A task id from a field: a positive decimal number, else 0.
-int positiveId(const QString &text)
-{
-    bool ok = false;
-    const int id = text.trimmed().toInt(&ok);
-    return ok && id > 0 ? id : 0;
-}
-
 StandInReply savedReply(int taskId, const QString &newId)
 {
     return EndpointSupport::success(QStringLiteral("保存成功"),
@@ -149,12 +141,8 @@ StandInReply TaskRecordEndpoint::pageList(const QString &kind, const StandInRequ
 StandInReply TaskRecordEndpoint::deleteMany(const QString &kind, const StandInRequest &r)
 {
     QList<int> ids;
-    for (const QString &part : r.field("taskids").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int id = positiveId(part);
-        if (id == 0)
-            return StandInReply::failure(QStringLiteral("记录编号错误"));
-        ids << id;
-    }
+    if (!EndpointSupport::idList(r.field("taskids"), &ids))
+        return StandInReply::failure(QStringLiteral("记录编号错误"));
     if (ids.isEmpty())
         return StandInReply::failure(QStringLiteral("请选择要删除的记录"));
     QMutexLocker guard(&m_server.db()->lock());
@@ -165,7 +153,7 @@ StandInReply TaskRecordEndpoint::deleteMany(const QString &kind, const StandInRe
 
 StandInReply TaskRecordEndpoint::deleteOne(const QString &kind, const StandInRequest &r)
 {
-    const int id = positiveId(r.field("taskid"));
+    const int id = EndpointSupport::positiveId(r.field("taskid"));
     QMutexLocker guard(&m_server.db()->lock());
     if (id == 0 || TaskStore(m_server.db()).remove(kind, {id}) == 0)
         return StandInReply::failure(QStringLiteral("记录不存在"));
@@ -174,7 +162,7 @@ StandInReply TaskRecordEndpoint::deleteOne(const QString &kind, const StandInReq
 
 StandInReply TaskRecordEndpoint::info(const QString &kind, const StandInRequest &r)
 {
-    const int id = positiveId(r.field("taskid"));
+    const int id = EndpointSupport::positiveId(r.field("taskid"));
     QMutexLocker guard(&m_server.db()->lock());
     const QVariantMap row = id ? TaskStore(m_server.db()).find(kind, id) : QVariantMap();
     if (row.isEmpty())
@@ -338,7 +326,7 @@ StandInReply TaskRecordEndpoint::importRecord(const StandInRequest &r)
 
 StandInReply TaskRecordEndpoint::pollResult(const QString &kind, const StandInRequest &r)
 {
-    const int id = positiveId(r.field("taskid"));
+    const int id = EndpointSupport::positiveId(r.field("taskid"));
     QMutexLocker guard(&m_server.db()->lock());
     TaskStore store(m_server.db());
     QVariantMap row = id ? store.find(kind, id) : QVariantMap();

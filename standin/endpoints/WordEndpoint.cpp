@@ -45,14 +45,6 @@ int levelOf(const QString &text)
     return kLevels.indexOf(text) + 1;
 }
 
-// An id from a field: a positive decimal number, else 0.
-int positiveId(const QString &text)
-{
-    bool ok = false;
-    const int id = text.trimmed().toInt(&ok);
-    return ok && id > 0 ? id : 0;
-}
-
 // The owner of a record; empty when there is no such record. The caller holds the lock.
 QString ownerOf(StandInServer &server, const Kind &k, int id)
 {
@@ -127,12 +119,8 @@ StandInReply removeIds(StandInServer &server, const Kind &k, const QList<int> &i
 StandInReply deleteMany(StandInServer &server, const Kind &k, const StandInRequest &r)
 {
     QList<int> ids;
-    for (const QString &part : r.field("taskids").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const int id = positiveId(part);
-        if (id == 0)
-            return StandInReply::failure(QStringLiteral("记录编号错误"));
-        ids << id;
-    }
+    if (!EndpointSupport::idList(r.field("taskids"), &ids))
+        return StandInReply::failure(QStringLiteral("记录编号错误"));
     if (ids.isEmpty())
         return StandInReply::failure(QStringLiteral("请选择要删除的记录"));
     return removeIds(server, k, ids);
@@ -140,7 +128,7 @@ StandInReply deleteMany(StandInServer &server, const Kind &k, const StandInReque
 
 StandInReply deleteOne(StandInServer &server, const Kind &k, const StandInRequest &r)
 {
-    const int id = positiveId(r.field("taskid"));
+    const int id = EndpointSupport::positiveId(r.field("taskid"));
     if (id == 0)
         return StandInReply::failure(QStringLiteral("记录不存在"));
     return removeIds(server, k, {id});
@@ -150,7 +138,7 @@ StandInReply info(StandInServer &server, const Kind &k, const StandInRequest &r)
 {
     QMutexLocker guard(&server.db()->lock());
     QSqlQuery q = server.db()->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(columns(k), k.word, k.idKey),
-                                    {positiveId(r.field("taskid"))});
+                                    {EndpointSupport::positiveId(r.field("taskid"))});
     if (!q.next())
         return StandInReply::failure(QStringLiteral("记录不存在"));
     return EndpointSupport::success(QStringLiteral("获取成功"), {{"data", EndpointSupport::rowJson(q)}});
@@ -219,7 +207,7 @@ StandInReply replacementList(StandInServer &server, const StandInRequest &r)
 StandInReply switchReplacement(StandInServer &server, const StandInRequest &r)
 {
     const QString user = r.field("user");
-    const int id = positiveId(r.field("id"));
+    const int id = EndpointSupport::positiveId(r.field("id"));
     const QString state = r.field("state").trimmed();
     if (user.isEmpty())
         return StandInReply::failure(QStringLiteral("用户名不能为空"));

@@ -1,3 +1,4 @@
+#include "CardHarness.h"
 #include "item/OffLineConfListItem.h"
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
@@ -17,42 +18,15 @@
 
 namespace {
 
-// One signal as a card emitted it, whatever the card's type.
-struct Emission
-{
-    QString signal;
-    QWidget *card;
-    const void *record;
-    int change;
-};
-
-// A card of any of the three kinds with its record, so that one table of
-// cases serves all three.
-class CardUnderTest
+// A card of any of the three kinds, which also shows a date.
+class RecordCardUnderTest : public CardUnderTest
 {
 public:
-    virtual ~CardUnderTest() = default;
-    virtual QWidget *widget() = 0;
-    virtual const void *record() const = 0;
-    // Gives the record this state and hands it to the card again.
-    virtual void showState(int state) = 0;
     virtual void showDate(int taskDate) = 0;
-    virtual void setChecked(bool bSeled, bool nCheck) = 0;
-
-    template <class T>
-    T *child(const QString &name)
-    {
-        T *found = widget()->findChild<T *>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
-    }
-
-    QList<Emission> emitted;
 };
 
 template <class Card, class Info>
-class CardOf : public CardUnderTest
+class CardOf : public RecordCardUnderTest
 {
 public:
     static constexpr bool RealTime = std::is_same_v<Card, RealTimeConfListItem>;
@@ -102,7 +76,7 @@ private:
     void note(const char *signal, Card *c, Info *r, int change = -1) { emitted.append({signal, c, r, change}); }
 };
 
-std::unique_ptr<CardUnderTest> makeCard(const QString &kind)
+std::unique_ptr<RecordCardUnderTest> makeCard(const QString &kind)
 {
     if (kind == "realtime")
         return std::make_unique<CardOf<RealTimeConfListItem, RealTimeConfInfo>>();

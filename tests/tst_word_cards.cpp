@@ -1,3 +1,4 @@
+#include "CardHarness.h"
 #include "item/CommonWordListItem.h"
 #include "item/ReplaceWordListItem.h"
 
@@ -15,39 +16,6 @@
 #include <type_traits>
 
 namespace {
-
-// One signal as a card emitted it, whatever the card's type.
-struct Emission
-{
-    QString signal;
-    QWidget *card;
-    const void *record;
-    int change;
-};
-
-// A word card of either kind with its record, so that one table of cases
-// serves both.
-class CardUnderTest
-{
-public:
-    virtual ~CardUnderTest() = default;
-    virtual QWidget *widget() = 0;
-    virtual const void *record() const = 0;
-    // Gives the record this state and hands it to the card again.
-    virtual void showState(int state) = 0;
-    virtual void setChecked(bool bSeled, bool nCheck) = 0;
-
-    template <class T>
-    T *child(const QString &name)
-    {
-        T *found = widget()->findChild<T *>(name);
-        if (!found)
-            qFatal("no child %s", qPrintable(name));
-        return found;
-    }
-
-    QList<Emission> emitted;
-};
 
 template <class Card, class Info>
 class CardOf : public CardUnderTest

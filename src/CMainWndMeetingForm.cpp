@@ -125,7 +125,7 @@ void CMainWnd::on_btnCreateRealTimeConfSave_clicked()
         UiHelper::ShowMessageBoxWarn(QStringLiteral("请选择参会人"));
         return;
     }
-    const ServerReply reply = ServerReply::parse(postToServer(
+    m_RealTimeConfPage->finishSave(ServerReply::parse(postToServer(
         QStringLiteral("realtimeconf"),
         {{QStringLiteral("action"), QStringLiteral("SaveRecord")},
          {QStringLiteral("UserName"), m_LoginUserName},
@@ -138,24 +138,7 @@ void CMainWnd::on_btnCreateRealTimeConfSave_clicked()
          {QStringLiteral("ModelName"), ui->txtModelName->currentText()},
          {QStringLiteral("ModelNewId"), ui->txtModelName->currentData().toString()},
          {QStringLiteral("TaskDate"), ui->txtTaskDate->currentText()},
-         {QStringLiteral("Task_Id"), QString::number(ui->txtRealtimeConf_Id->text().toInt())}}));
-    // A reply that is no answer at all is the server's fault, whatever its form.
-    if (!reply.isUsable()) {
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
-        return;
-    }
-    if (!reply.isSuccess()) {
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败!"));
-        return;
-    }
-    m_KeyWord.clear();
-    m_CurPage = 1;
-    m_PagerCount = 1;
-    m_PageSize = 8;
-    m_Total = 0;
-    ui->editRealTimeConfKeyword->clear();
-    ui->stackedRealTimeConf->setCurrentIndex(0);
-    GetRealTimeConfPageList();
+         {QStringLiteral("Task_Id"), QString::number(ui->txtRealtimeConf_Id->text().toInt())}})));
 }
 
 void CMainWnd::on_btnCreateRealTimeConfCancel_clicked()

@@ -310,7 +310,11 @@ void ListPageBase::saveForm()
     if (id < 1)
         fields << qMakePair(QStringLiteral("NewId"), CommonUtils::makeNewId());
     fields << m_form.fieldsAfterNewId();
-    const ServerReply reply = ServerReply::parse(post(fields));
+    finishSave(ServerReply::parse(post(fields)));
+}
+
+void ListPageBase::finishSave(const ServerReply &reply)
+{
     // The form stays open with its values on every failure.
     if (!reply.isUsable()) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));

@@ -97,6 +97,9 @@ public:
     void createRecord();
     void cancelForm();
     void saveForm();
+    // Reports a save's reply; a successful one brings back the list's first
+    // page without key word.
+    void finishSave(const ServerReply &reply);
 
 protected:
     // Deletes one record given its row in the record list (-1: not listed).

@@ -38,6 +38,7 @@ QList<CommonWordInfo *> CMainWnd::m_CommonWordListDatas;
 QList<int> CMainWnd::m_CommonWordCheckeds;
 int CMainWnd::m_VoiceFastTaskId = 0;
 int CMainWnd::m_OffLineConfTaskId = 0;
+int CMainWnd::m_RealTimeConfTaskId = 0;
 
 CMainWnd::CMainWnd(QWidget *parent)
     : FramelessMainWindow(parent), ui(new Ui::CMainWnd)
@@ -82,9 +83,16 @@ CMainWnd::CMainWnd(QWidget *parent)
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendMessage, this, &CMainWnd::slot_sendMessage);
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendProgress, this, &CMainWnd::slot_sendProgress);
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendCompelete, this, &CMainWnd::slot_sendCompelete);
+    initWorkers();
     initListPages();
     initWordPages();
+    initTrainPage();
+    initUserPage();
+    initPlanPage();
+    initCanHuiRenPage();
     initView();
+    initEditors();
+    initClipPage();
     initData();
     openFirstPage();
 }
@@ -99,6 +107,8 @@ CMainWnd::~CMainWnd()
     m_VoiceFastPage.reset();
     m_ReplaceWordPage.reset();
     m_CommonWordPage.reset();
+    // -- list page releases --
+    stopWorkers();
     delete ui;
 }
 

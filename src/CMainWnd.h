@@ -1,11 +1,16 @@
 #pragma once
 
 #include "UploadVoiceThread.h"
+#include "public/WavFileHeader.h"
 #include "framelesscore/FramelessMainWindow.h"
 
 #include <QList>
 #include <QPair>
+#include <QFile>
+#include <QJsonObject>
 #include <QMediaPlayer>
+#include <QNetworkReply>
+#include <QPen>
 #include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -16,7 +21,16 @@ class ListPageBase;
 template <class Record, class Card> class ListPage;
 class Loading;
 class QAction;
+class ExportClipVoiceThread;
+class ExportDocThread;
+class ExportTolviThread;
+class ImportTrainThread;
+class LoadVoiceThread;
+class PreviewPage;
+class QCustomPlot;
 class QHBoxLayout;
+class QNetworkAccessManager;
+class QThread;
 class QLabel;
 class QMenu;
 class QSettings;
@@ -89,6 +103,16 @@ public:
     static QList<int> m_CommonWordCheckeds;
     static int m_VoiceFastTaskId;
     static int m_OffLineConfTaskId;
+    static int m_RealTimeConfTaskId;
+
+    // The one voice loader of the program: reads a WAV file into waveform
+    // points off the GUI thread for the editors and the clip page.
+    static LoadVoiceThread *m_LoadVoiceThread;
+
+    // Times as the pages show them: hh:mm:ss (whole days dropped) and whole
+    // seconds with at least two digits.
+    static QString formatTime(int ms);
+    static QString formatSecond(int ms);
 
     // True while the current work page may be left; a page that holds open
     // work (a live meeting, an editor, a loaded clip) sets it false.
@@ -139,6 +163,15 @@ public:
     void WaitOffLineConfTaskResult(int taskId);
     void WaitVoiceFastTaskResult(int taskId);
 
+signals:
+    // Requests to the background workers, each on a thread of its own.
+    void signal_export_docx(QString docType, QString repJson, QString srcPath, QString destPath);
+    void signal_export_tolvi(QJsonObject data, QString srcPath, QString destPath);
+    void signal_import_tolvi(QString srcPath, QString userName, int userId);
+    void signal_import_train_file(QString docType, QString srcPath);
+    void signal_export_clipvoice(QString exportType, QString srcPath, qint64 startTime, qint64 endTime,
+                                 QString destPath);
+
 public slots:
     void slot_handleMessage(const QString &msg);
     void slot_more_safeexit();
@@ -154,6 +187,25 @@ public slots:
     void slot_RealTimeConf_refresh();
     void slot_OffLineConf_refresh(int taskId);
     void slot_VoiceFast_refresh(int taskId);
+
+    // The voice loader's answers.
+    void slot_loadVoiceCompelete(QString fileName, DoubleVector waveData, WAVFILEHEADER waveheader, int len,
+                                 qint64 duration);
+    void slot_loadVoiceFailed(QString fileName, QString message);
+
+    // The editor pages' calls, through their bridges.
+    void slot_jsMessage(QString type, QString msg);
+    void slot_jsSetEditIndex(QString model, int index, int startTime, int endTime);
+    void slot_jsSetEditPlay(QString model, int startTime);
+    void slot_jsSetEditChange(QString model, bool isChange);
+    void slot_jsSaveContent(QString model, QString newid, QString text, QString zhaiyao);
+    void slot_jsSaveEditTitle(QString model, QString newid, QString title);
+
+    // The workers' results.
+    void slot_export_docx_result(uchar res, QString msg, QString filePath);
+    void slot_export_tolvi_result(uchar res, QString msg, QString filePath, QString newId);
+    void slot_import_train_file_result(uchar res, QString content);
+    void slot_export_clipvoice_result(uchar res, QString msg, QString filePath);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -258,6 +310,26 @@ private slots:
     void on_btnCreateCommonWordCancel_clicked();
     void on_btnCreateCommonWordSave_clicked();
 
+    // Editors (the three record editors, player, waveform, download): -- editor slots --
+    void mousePress(QMouseEvent *event);
+    void mouseRelease(QMouseEvent *event);
+    void downLoadDealData();
+    void downLoadProcess(qint64 received, qint64 total);
+    void downLoadError(QNetworkReply::NetworkError code);
+    void downLoadFinished();
+
+    // Word and archive exports: -- export slots --
+
+    // Text training page: -- training slots --
+
+    // User management page: -- user slots --
+
+    // Meeting plans page: -- plan slots --
+
+    // Participants page: -- participant slots --
+
+    // Voice clip page: -- clip slots --
+
 private:
     // Construction steps.
     void readStoredLogin();
@@ -269,6 +341,14 @@ private:
     void initView();
     void initMoreMenu();
     void initWavePlots();
+    void initWorkers();
+    void stopWorkers();
+    void initEditors();
+    void initTrainPage();
+    void initUserPage();
+    void initPlanPage();
+    void initCanHuiRenPage();
+    void initClipPage();
 
     // A last-folder setting: the folder a file dialog starts in, and the
     // folder of the file chosen, remembered with a trailing "/".
@@ -319,6 +399,57 @@ private:
     // Live page hooks (the live page itself is not built yet).
     void ShowSpeechMsg(const SpeechCb &cb);
     void resetLiveRecording();
+
+    // Editor helpers and state: -- editors --
+    PreviewPage *m_RealTimeConfStartPreviewPage = nullptr;
+    PreviewPage *m_RealTimeConfModifyPreviewPage = nullptr;
+    PreviewPage *m_OffLineConfModifyPreviewPage = nullptr;
+    PreviewPage *m_VoiceFastModifyPreviewPage = nullptr;
+    QString m_RealTimeConfWavUrl;
+    QString m_RealTimeConfWavPath;
+    QString m_OffLineConfWavUrl;
+    QString m_OffLineConfWavPath;
+    QString m_VoiceFastWavUrl;
+    QString m_VoiceFastWavPath;
+    WAVFILEHEADER m_wavFileHeader;
+    QPen m_WavePaintPen;
+    QPen m_WavePlayPen;
+    bool m_MousePress = false;
+    bool m_WebIsEdit = false;
+    // The open editor's content is saved; Back and the exports need it.
+    bool m_WebEditSave = true;
+    bool m_IsRealTime = false;
+    int m_WebEditIndex = 0;
+    qint64 m_WebEditStartTime = 0;
+    qint64 m_WebEditEndTime = 0;
+    QNetworkAccessManager *m_DownManager = nullptr;
+    QNetworkReply *m_DownReply = nullptr;
+    QFile m_DownLoadFile;
+    qint64 m_DownReceivedBytes = 0;
+    bool m_DownIsDownLoadError = false;
+
+    // The background workers, each on a thread that lives as long as the
+    // window.
+    QThread *m_ExportDocMainThread = nullptr;
+    ExportDocThread *m_ExportDocThread = nullptr;
+    QThread *m_ExportTolviMainThread = nullptr;
+    ExportTolviThread *m_ExportTolviThread = nullptr;
+    QThread *m_ImportTrainMainThread = nullptr;
+    ImportTrainThread *m_ImportTrainThread = nullptr;
+    QThread *m_ExportClipVoiceMainThread = nullptr;
+    ExportClipVoiceThread *m_ExportClipVoiceThread = nullptr;
+
+    // Export helpers: -- exports --
+
+    // Training page helpers and state: -- training --
+
+    // User page helpers and state: -- users --
+
+    // Plan page helpers and state: -- plans --
+
+    // Participants page helpers and state: -- participants --
+
+    // Clip page helpers and state: -- clip --
 
     Ui::CMainWnd *ui;
     bool m_bDrag = false;

@@ -1,0 +1,6 @@
+// The participants page and voice registration.
+#include "CMainWnd.h"
+
+void CMainWnd::initCanHuiRenPage()
+{
+}

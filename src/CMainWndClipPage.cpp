@@ -1,0 +1,10 @@
+// The voice clip page.
+#include "CMainWnd.h"
+
+void CMainWnd::initClipPage()
+{
+}
+
+void CMainWnd::slot_export_clipvoice_result(uchar, QString, QString)
+{
+}

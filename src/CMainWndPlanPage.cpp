@@ -1,0 +1,6 @@
+// The meeting plans page.
+#include "CMainWnd.h"
+
+void CMainWnd::initPlanPage()
+{
+}

@@ -1,0 +1,6 @@
+// The user management page.
+#include "CMainWnd.h"
+
+void CMainWnd::initUserPage()
+{
+}

@@ -12,9 +12,13 @@ packages=(
   # run and test headless: display, tray, sound, a CJK font, keyring
   xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
   fonts-wqy-microhei dbus gnome-keyring
-  # reading exported Word documents in the tests
-  python3-docx
+  # reading exported Word documents in the tests, as a Word user would
+  python3-docx libreoffice-writer-nogui
+  # the editor pages' scripts come from npm (locked versions)
+  nodejs
 )
+# A Node.js from elsewhere brings its own npm, which Debian's would conflict with.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <atomic>
+
 // The program's one voice loader: reads a WAV file into at most one
 // waveform point per sample-rate unit and its duration, off the GUI thread.
 // Its thread runs from the first start until the loader is destroyed and
@@ -34,10 +36,14 @@ protected:
     void run() override;
 
 private:
+    // Answers one request, unless the loader is being destroyed meanwhile.
+    void load(const QString &path);
+    void fail(const QString &path, const QString &message);
+
     QMutex m_Mutex;
     QWaitCondition m_Wake;
     QString m_FilePath;     // the latest request not yet taken
     bool m_HasRequest = false;
-    bool m_Stopping = false;
-    WAVFILEHEADER m_wavFileHeader;
+    // Also read by a running load, which gives up at once when it is set.
+    std::atomic_bool m_Stopping{false};
 };

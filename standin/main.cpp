@@ -5,6 +5,7 @@
 #include "StandInDb.h"
 #include "StandInServer.h"
 #include "endpoints/CanHuiRenEndpoint.h"
+#include "endpoints/ConferencePlanEndpoint.h"
 #include "endpoints/DemoRecords.h"
 #include "endpoints/TaskRecordEndpoint.h"
 #include "endpoints/TxtTrainEndpoint.h"
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
     TxtTrainEndpoint::install(server);
     CanHuiRenEndpoint::install(server);
     WordEndpoint::install(server);
+    ConferencePlanEndpoint::install(server);
     // {"user": name} seeds that account's records; without it, the demo account's.
     const QString demo = parser.value(demoUser);
     server.addControl(QStringLiteral("seed-demo"), [&server, &tasks, demo](const QByteArray &body) {

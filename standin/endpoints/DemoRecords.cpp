@@ -1,6 +1,7 @@
 #include "DemoRecords.h"
 
 #include "CanHuiRenEndpoint.h"
+#include "ConferencePlanEndpoint.h"
 #include "EndpointSupport.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
@@ -182,4 +183,6 @@ void DemoRecords::seed(StandInServer &server, const QString &user, int runningPo
     }
     seedWords(server, QStringLiteral("replaceword"), kReplaceWords, user);
     seedWords(server, QStringLiteral("commonword"), kCommonWords, user);
+    ConferencePlanEndpoint::seedDemo(server, user);
+    UserEndpoint::seedDemo(server);
 }

@@ -30,6 +30,9 @@ class PreviewPage;
 class QCustomPlot;
 class QHBoxLayout;
 class QNetworkAccessManager;
+class QPushButton;
+class QStackedWidget;
+class QWebEngineView;
 class QThread;
 class QLabel;
 class QMenu;
@@ -126,6 +129,8 @@ public:
     // The one upload worker of the program, shared by every page that sends
     // audio to the server. The window owns it so that quitting can stop it.
     UploadVoiceThread &uploadVoice() { return m_UploadVoice; }
+    // The player of the editors and the clip page.
+    QMediaPlayer &mediaPlayer() { return m_mediaPlayer; }
 
     QString loginUserName() const { return m_LoginUserName; }
     int loginUserId() const { return m_LoginUserId; }
@@ -311,6 +316,28 @@ private slots:
     void on_btnCreateCommonWordSave_clicked();
 
     // Editors (the three record editors, player, waveform, download): -- editor slots --
+    void on_editRealTimeConfItem(RealTimeConfListItem *item, RealTimeConfInfo *info);
+    void on_modifyOffLineConfItem(OffLineConfListItem *item, OffLineConfInfo *info);
+    void on_modifyVoiceFastItem(VoiceFastListItem *item, VoiceFastInfo *info);
+    void on_btnRealTimeConfModifyPlay_clicked();
+    void on_btnRealTimeConfModifyBefore_clicked();
+    void on_btnRealTimeConfModifyNext_clicked();
+    void on_btnRealTimeConfModifySave_clicked();
+    void on_btnRealTimeConfModifyBack_clicked();
+    void on_btnOffLineConfModifyPlay_clicked();
+    void on_btnOffLineConfModifyBefore_clicked();
+    void on_btnOffLineConfModifyNext_clicked();
+    void on_btnOffLineConfModifySave_clicked();
+    void on_btnOffLineConfModifyBack_clicked();
+    void on_btnVoiceFastModifyPlay_clicked();
+    void on_btnVoiceFastModifyBefore_clicked();
+    void on_btnVoiceFastModifyNext_clicked();
+    void on_btnVoiceFastModifySave_clicked();
+    void on_btnVoiceFastModifyBack_clicked();
+    // The shared player's notifications.
+    void mediaStateChanged(QMediaPlayer::State state);
+    void mediaDurationChanged(qint64 duration);
+    void mediaPositionChanged(qint64 position);
     void mousePress(QMouseEvent *event);
     void mouseRelease(QMouseEvent *event);
     void downLoadDealData();
@@ -401,6 +428,44 @@ private:
     void resetLiveRecording();
 
     // Editor helpers and state: -- editors --
+    // One record editor's widgets and state; the three editors differ only
+    // in these.
+    struct Editor
+    {
+        MainTabMenu tab;
+        QString word;        // model word, endpoint word and folder name
+        QString pageFile;    // the editor page in the resources
+        QWebEngineView *view;
+        QStackedWidget *stack;
+        int pageIndex;       // the editor's page in stack
+        QPushButton *play;
+        QPushButton *before;
+        QPushButton *next;
+        QLabel *tip;
+        QLabel *timeLabel;
+        QLabel *durationLabel;
+        QCustomPlot *plot;
+        PreviewPage *bridge;
+        QString *wavUrl;
+        QString *wavPath;
+        int *taskId;
+    };
+    // The editor of a record tab (0 to 2); null for other tabs.
+    std::unique_ptr<Editor> editorOf(int tab);
+    void openEditor(MainTabMenu tab, bool listed, int taskId);
+    void showEditorPage(const Editor &e, const QJsonObject &data);
+    void startDownload(const Editor &e, const QString &url);
+    void loadVoice(const QString &wavPath);
+    void togglePlay();
+    void stepSentence(MainTabMenu tab, bool forward);
+    void saveEditor(MainTabMenu tab);
+    void leaveEditor(MainTabMenu tab);
+    void resetEditMarks();
+    void drawWave(QCustomPlot *plot, const DoubleVector &points, int len);
+    // The plot that a press or release on tab's waveform belongs to.
+    QCustomPlot *wavePlotOf(int tab) const;
+    void moveCursor(QCustomPlot *plot, double key);
+    void showSaveTip(QLabel *tip, bool saved);
     PreviewPage *m_RealTimeConfStartPreviewPage = nullptr;
     PreviewPage *m_RealTimeConfModifyPreviewPage = nullptr;
     PreviewPage *m_OffLineConfModifyPreviewPage = nullptr;

@@ -2,54 +2,423 @@
 // downloaded), the editor buttons and the pages' calls through the bridges.
 #include "CMainWnd.h"
 
+#include "CommonUtils.h"
+#include "ListPage.h"
+#include "RingsProgressbar.h"
+#include "Public/TolvBase/TolvBase.h"
+#include "ServerReply.h"
+#include "UiHelper.h"
+#include "WebPage/EditorWebPage.h"
+#include "WebPage/PreviewPage.h"
+#include "item/OffLineConfListItem.h"
+#include "item/RealTimeConfListItem.h"
+#include "item/VoiceFastListItem.h"
+#include "public/LoadVoiceThread.h"
+#include "ui_CMainWnd.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <qcustomplot.h>
+
+LoadVoiceThread *CMainWnd::m_LoadVoiceThread = nullptr;
+
+namespace {
+
+const char *const kDownloadSuffix = ".part";
+
+// A name from the server used as a file name: one plain name, no folder.
+bool isPlainFileName(const QString &name)
+{
+    static const QRegularExpression bad(QStringLiteral("[/\\\\:\\x00-\\x1f]"));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(bad);
+}
+
+// A server path used inside the attachment address: relative, no step up.
+bool isSafeServerPath(const QString &path)
+{
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')))
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
+
+QString decodedText(const QJsonObject &data, const QString &key)
+{
+    if (!data.contains(key))
+        return QString();
+    return QString::fromUtf8(QByteArray::fromBase64(data.value(key).toString().toUtf8()));
+}
+
+// A finished download is a recording only when the server sent one.
+bool isWavDownload(QNetworkReply *reply, QFile &file)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || (status != 200 && status != 206))
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    file.close();
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+} // namespace
+
 void CMainWnd::initEditors()
 {
+    qRegisterMetaType<WAVFILEHEADER>("WAVFILEHEADER");
+    qRegisterMetaType<DoubleVector>("DoubleVector");
+    // One loader for the program; it outlives windows and stops with the application.
+    if (!m_LoadVoiceThread)
+        m_LoadVoiceThread = new LoadVoiceThread(qApp);
+    connect(m_LoadVoiceThread, &LoadVoiceThread::sign_loadVoiceCompelete, this, &CMainWnd::slot_loadVoiceCompelete);
+    connect(m_LoadVoiceThread, &LoadVoiceThread::sign_loadVoiceFailed, this, &CMainWnd::slot_loadVoiceFailed);
+
+    m_WavePaintPen = QPen(QColor(80, 80, 80), 1, Qt::SolidLine);
+    m_WavePlayPen = QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    m_DownManager = new QNetworkAccessManager(this);
+
+    const QList<QPair<QWebEngineView *, PreviewPage **>> views{
+        {ui->txtRealTimeConfStartPreview, &m_RealTimeConfStartPreviewPage},
+        {ui->txtRealTimeConfModifyPreview, &m_RealTimeConfModifyPreviewPage},
+        {ui->txtOffLineConfModifyPreview, &m_OffLineConfModifyPreviewPage},
+        {ui->txtVoiceFastModifyPreview, &m_VoiceFastModifyPreviewPage}};
+    for (const auto &view : views) {
+        PreviewPage *bridge = new PreviewPage(this);
+        *view.second = bridge;
+        EditorWebPage::attach(view.first, bridge);
+        connect(bridge, &PreviewPage::sign_jsmessage, this, &CMainWnd::slot_jsMessage);
+        connect(bridge, &PreviewPage::sign_jssavecontent, this, &CMainWnd::slot_jsSaveContent);
+        connect(bridge, &PreviewPage::sign_jsSetEditIndex, this, &CMainWnd::slot_jsSetEditIndex);
+        connect(bridge, &PreviewPage::sign_jsSaveEditTitle, this, &CMainWnd::slot_jsSaveEditTitle);
+        connect(bridge, &PreviewPage::sign_jsSetEditChange, this, &CMainWnd::slot_jsSetEditChange);
+        connect(bridge, &PreviewPage::sign_jsSetEditPlay, this, &CMainWnd::slot_jsSetEditPlay);
+    }
+
+    m_mediaPlayer.setNotifyInterval(200);
+    connect(&m_mediaPlayer, &QMediaPlayer::stateChanged, this, &CMainWnd::mediaStateChanged);
+    connect(&m_mediaPlayer, &QMediaPlayer::durationChanged, this, &CMainWnd::mediaDurationChanged);
+    connect(&m_mediaPlayer, &QMediaPlayer::positionChanged, this, &CMainWnd::mediaPositionChanged);
+    for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
+                              ui->widOffLineConfModifyWav}) {
+        connect(plot, &QCustomPlot::mousePress, this, &CMainWnd::mousePress);
+        connect(plot, &QCustomPlot::mouseRelease, this, &CMainWnd::mouseRelease);
+    }
 }
 
-void CMainWnd::slot_loadVoiceCompelete(QString, DoubleVector, WAVFILEHEADER, int, qint64)
+std::unique_ptr<CMainWnd::Editor> CMainWnd::editorOf(int tab)
 {
+    switch (tab) {
+    case MainRealTimeConf:
+        return std::unique_ptr<Editor>(new Editor{
+            MainRealTimeConf, QStringLiteral("realtimeconf"), QStringLiteral("RealTimeConfModify.htm"),
+            ui->txtRealTimeConfModifyPreview, ui->stackedRealTimeConf, 3, ui->btnRealTimeConfModifyPlay,
+            ui->btnRealTimeConfModifyBefore, ui->btnRealTimeConfModifyNext, ui->labRealTimeConfModifyTaskTip,
+            ui->labRealTimeConfModifyPlayTime, ui->labRealTimeConfModifyDuration, ui->widRealTimeConfModifyWav,
+            m_RealTimeConfModifyPreviewPage, &m_RealTimeConfWavUrl, &m_RealTimeConfWavPath, &m_RealTimeConfTaskId});
+    case MainOffLineConf:
+        return std::unique_ptr<Editor>(new Editor{
+            MainOffLineConf, QStringLiteral("offlineconf"), QStringLiteral("OffLineConfModify.htm"),
+            ui->txtOffLineConfModifyPreview, ui->stackedOffLineConf, 2, ui->btnOffLineConfModifyPlay,
+            ui->btnOffLineConfModifyBefore, ui->btnOffLineConfModifyNext, ui->labOffLineConfModifyTaskTip,
+            ui->labOffLineConfModifyPlayTime, ui->labOffLineConfModifyDuration, ui->widOffLineConfModifyWav,
+            m_OffLineConfModifyPreviewPage, &m_OffLineConfWavUrl, &m_OffLineConfWavPath, &m_OffLineConfTaskId});
+    case MainVoiceFast:
+        return std::unique_ptr<Editor>(new Editor{
+            MainVoiceFast, QStringLiteral("voicefast"), QStringLiteral("VoiceFastModify.htm"),
+            ui->txtVoiceFastModifyPreview, ui->stackedVoiceFast, 2, ui->btnVoiceFastModifyPlay,
+            ui->btnVoiceFastModifyBefore, ui->btnVoiceFastModifyNext, ui->labVoiceFastModifyTaskTip,
+            ui->labVoiceFastModifyPlayTime, ui->labVoiceFastModifyDuration, ui->widVoiceFastModifyWav,
+            m_VoiceFastModifyPreviewPage, &m_VoiceFastWavUrl, &m_VoiceFastWavPath, &m_VoiceFastTaskId});
+    default:
+        return nullptr;
+    }
 }
 
-void CMainWnd::slot_loadVoiceFailed(QString, QString)
+// Opening a record.
+
+void CMainWnd::on_editRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
 {
+    m_IsRealTime = false;
+    openEditor(MainRealTimeConf, m_RealTimeConfPage->contains(info), info ? info->Task_Id : 0);
 }
 
-void CMainWnd::slot_jsMessage(QString, QString)
+void CMainWnd::on_modifyOffLineConfItem(OffLineConfListItem *, OffLineConfInfo *info)
 {
+    openEditor(MainOffLineConf, m_OffLineConfPage->contains(info), info ? info->Task_Id : 0);
 }
 
-void CMainWnd::slot_jsSetEditIndex(QString, int, int, int)
+void CMainWnd::on_modifyVoiceFastItem(VoiceFastListItem *, VoiceFastInfo *info)
 {
+    openEditor(MainVoiceFast, m_VoiceFastPage->contains(info), info ? info->Task_Id : 0);
 }
 
-void CMainWnd::slot_jsSetEditPlay(QString, int)
+void CMainWnd::resetEditMarks()
 {
+    m_MousePress = false;
+    m_WebIsEdit = false;
+    m_WebEditIndex = 0;
+    m_WebEditStartTime = 0;
+    m_WebEditEndTime = 0;
 }
 
-void CMainWnd::slot_jsSetEditChange(QString, bool)
+void CMainWnd::openEditor(MainTabMenu tab, bool listed, int taskId)
 {
+    const std::unique_ptr<Editor> e = editorOf(tab);
+    resetEditMarks();
+    e->play->setText(QStringLiteral("播放"));
+    for (QPushButton *button : {e->play, e->before, e->next})
+        button->setEnabled(false);
+    if (!listed) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败！"));
+        return;
+    }
+    if (taskId < 1) {
+        showLoading(false, QString(), 0);
+        return;
+    }
+    *e->taskId = taskId;
+    showLoading(true, QString(), 0);
+    const ServerReply reply = ServerReply::parse(postToServer(
+        e->word, {{"action", "GetInfo"}, {"serial", CommonUtils::getCpuSn()}, {"taskid", QString::number(taskId)}}));
+    if (reply.isEmpty()) {
+        UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
+        showLoading(false, QString(), 0);
+        return;
+    }
+    if (!reply.isUsable()) {
+        showLoading(false, QString(), 0);
+        return;
+    }
+    if (!reply.isSuccess()) {
+        UiHelper::ShowMessageBoxError(reply.message());
+        showLoading(false, QString(), 0);
+        return;
+    }
+    m_CurrentSave = false;
+    // A freshly opened record has nothing unsaved.
+    m_WebEditSave = true;
+    showEditorPage(*e, reply.dataObject());
 }
 
-void CMainWnd::slot_jsSaveContent(QString, QString, QString, QString)
+void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
 {
+    const QString newId = data.value("NewId").toString();
+    const QString voiceName = data.value("VoiceName").toString();
+    const QString voicePath = data.value("VoicePath").toString();
+    const QString userName = data.value("UserName").toString();
+    *e.wavUrl = QStringLiteral("%1/Attachment/%2/%3").arg(m_ServiceUrl, userName, voicePath);
+
+    // Server texts become a file name and part of an address: anything that
+    // could leave the record's folder (or the user's attachments) means the
+    // recording is treated as absent.
+    const QString folder = QStringLiteral("%1/%2/%3").arg(m_CurrentPath, QStringLiteral("data"), e.word);
+    const bool usable = isPlainFileName(voiceName) && CommonUtils::isDirExist(folder);
+    *e.wavPath = usable ? QStringLiteral("%1/%2").arg(folder, voiceName) : QString();
+
+    e.bridge->initPreviewData(e.word, newId, data.value("TaskName").toString(), *e.wavPath,
+                              decodedText(data, QStringLiteral("Content")), decodedText(data, QStringLiteral("ZhaiYao")));
+    e.view->load(QUrl(QStringLiteral("qrc:/image/thirdpart/") + e.pageFile));
+    e.view->show();
+    e.stack->setCurrentIndex(e.pageIndex);
+
+    if (!usable) {
+        qWarning() << "recording name refused:" << voiceName;
+        return;
+    }
+    if (QFileInfo(*e.wavPath).isFile()) {
+        loadVoice(*e.wavPath);
+        return;
+    }
+    if (!isPlainFileName(userName) || !isSafeServerPath(voicePath)) {
+        qWarning() << "recording address refused:" << userName << voicePath;
+        return;
+    }
+    startDownload(e, *e.wavUrl);
 }
 
-void CMainWnd::slot_jsSaveEditTitle(QString, QString, QString)
+// The recording.
+
+void CMainWnd::startDownload(const Editor &e, const QString &url)
 {
+    showLoading(false, QString(), 0);
+    m_DownIsDownLoadError = false;
+    m_DownReceivedBytes = 0;
+    // Written under a temporary name: only a complete recording takes the
+    // record's name, so a failed download is never mistaken for one.
+    m_DownLoadFile.setFileName(*e.wavPath + QLatin1String(kDownloadSuffix));
+    m_DownLoadFile.remove();
+    if (!m_DownLoadFile.open(QIODevice::ReadWrite | QIODevice::Append)) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("无法下载音频！"));
+        return;
+    }
+    showLoading(true, QStringLiteral("开始加载音频..."), 1);
+    QNetworkRequest request{QUrl(url)};
+    request.setRawHeader("Range", QStringLiteral("bytes=%1-").arg(m_DownReceivedBytes).toLatin1());
+    m_DownReply = m_DownManager->get(request);
+    connect(m_DownReply, &QNetworkReply::readyRead, this, &CMainWnd::downLoadDealData);
+    connect(m_DownReply, &QNetworkReply::finished, this, &CMainWnd::downLoadFinished);
+    connect(m_DownReply, &QNetworkReply::downloadProgress, this, &CMainWnd::downLoadProcess);
+    connect(m_DownReply, &QNetworkReply::errorOccurred, this, &CMainWnd::downLoadError);
 }
 
 void CMainWnd::downLoadDealData()
 {
+    if (!m_DownReply || !m_DownLoadFile.isOpen())
+        return;
+    if (m_DownLoadFile.write(m_DownReply->readAll()) < 0)
+        m_DownIsDownLoadError = true;
+    m_DownReceivedBytes = m_DownLoadFile.size();
 }
 
-void CMainWnd::downLoadProcess(qint64, qint64)
+void CMainWnd::downLoadProcess(qint64, qint64 total)
 {
+    if (m_RingsProgressbar && total > 0)
+        m_RingsProgressbar->setPersent(int(m_DownReceivedBytes * 100 / total));
 }
 
-void CMainWnd::downLoadError(QNetworkReply::NetworkError)
+void CMainWnd::downLoadError(QNetworkReply::NetworkError code)
 {
+    qWarning() << "download error:" << code;
+    m_DownIsDownLoadError = true;
 }
 
 void CMainWnd::downLoadFinished()
 {
+    downLoadDealData();
+    QNetworkReply *reply = m_DownReply;
+    m_DownReply = nullptr;
+    if (reply)
+        reply->deleteLater();
+    m_DownLoadFile.close();
+    const QString partPath = m_DownLoadFile.fileName();
+    const QString wavPath = partPath.left(partPath.size() - int(qstrlen(kDownloadSuffix)));
+    const bool complete = reply && !m_DownIsDownLoadError && isWavDownload(reply, m_DownLoadFile);
+    if (complete) {
+        QFile::remove(wavPath);
+        m_DownIsDownLoadError = !QFile::rename(partPath, wavPath);
+    } else {
+        m_DownIsDownLoadError = true;
+    }
+    if (m_DownIsDownLoadError)
+        QFile::remove(partPath);
+
+    const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu);
+    if (!m_DownIsDownLoadError && e && *e->wavPath == wavPath)
+        loadVoice(wavPath);
+    showLoading(false, QString(), 1);
 }
+
+void CMainWnd::loadVoice(const QString &wavPath)
+{
+    m_LoadVoiceThread->setFilePath(wavPath);
+    m_LoadVoiceThread->start();
+}
+
+void CMainWnd::slot_loadVoiceCompelete(QString fileName, DoubleVector waveData, WAVFILEHEADER waveheader, int len,
+                                       qint64 duration)
+{
+    m_wavFileHeader = waveheader;
+    m_mediaPlayer.setMedia(QUrl::fromLocalFile(fileName));
+    m_mediaPlayer.setPosition(0);
+    // Only a save or a fresh opening says the content is saved; a recording
+    // that finishes loading after an edit leaves the edit unsaved.
+    resetEditMarks();
+    if (m_MainTabMenu == MainVoiceClip) {
+        showLoadedClip(waveData, len, duration);
+        return;
+    }
+    const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu);
+    if (!e)
+        return;
+    for (QPushButton *button : {e->play, e->before, e->next})
+        button->setEnabled(true);
+    drawWave(e->plot, waveData, len);
+}
+
+void CMainWnd::slot_loadVoiceFailed(QString fileName, QString message)
+{
+    qWarning() << "voice load failed:" << fileName << message;
+    showLoading(false, QString(), 0);
+    UiHelper::ShowMessageBoxWarn(message);
+}
+
+void CMainWnd::drawWave(QCustomPlot *plot, const DoubleVector &points, int len)
+{
+    plot->setContentsMargins(0, 0, 0, 0);
+    plot->clearGraphs();
+    plot->addGraph()->setPen(m_WavePaintPen);
+    plot->addGraph()->setPen(m_WavePlayPen);
+    QVector<double> keys(len);
+    for (int i = 0; i < len; ++i)
+        keys[i] = i;
+    plot->graph(0)->setData(keys, points.mid(0, len), true);
+    plot->graph(0)->rescaleAxes();
+    moveCursor(plot, 0);
+}
+
+// The editor buttons.
+
+void CMainWnd::togglePlay()
+{
+    if (m_mediaPlayer.state() == QMediaPlayer::PlayingState)
+        m_mediaPlayer.pause();
+    else
+        m_mediaPlayer.play();
+}
+
+void CMainWnd::stepSentence(MainTabMenu tab, bool forward)
+{
+    m_WebIsEdit = false;
+    PreviewPage *bridge = editorOf(tab)->bridge;
+    if (forward)
+        emit bridge->playNexted();
+    else
+        emit bridge->playBeforeed();
+}
+
+void CMainWnd::saveEditor(MainTabMenu tab)
+{
+    const std::unique_ptr<Editor> e = editorOf(tab);
+    e->tip->setText(QStringLiteral("正在保存"));
+    e->tip->setStyleSheet(QStringLiteral("QLabel#%1{color:black;}").arg(e->tip->objectName()));
+    e->bridge->savePreviewContent();
+}
+
+void CMainWnd::leaveEditor(MainTabMenu tab)
+{
+    if (!m_WebEditSave) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("请先保存内容"));
+        return;
+    }
+    const std::unique_ptr<Editor> e = editorOf(tab);
+    if (m_mediaPlayer.state() != QMediaPlayer::StoppedState)
+        m_mediaPlayer.stop();
+    e->stack->setCurrentIndex(0);
+    e->view->hide();
+    m_mediaPlayer.setPosition(0);
+    m_CurrentSave = true;
+    resetEditMarks();
+}
+
+void CMainWnd::on_btnRealTimeConfModifyPlay_clicked() { togglePlay(); }
+void CMainWnd::on_btnRealTimeConfModifyBefore_clicked() { stepSentence(MainRealTimeConf, false); }
+void CMainWnd::on_btnRealTimeConfModifyNext_clicked() { stepSentence(MainRealTimeConf, true); }
+void CMainWnd::on_btnRealTimeConfModifySave_clicked() { saveEditor(MainRealTimeConf); }
+void CMainWnd::on_btnRealTimeConfModifyBack_clicked() { leaveEditor(MainRealTimeConf); }
+void CMainWnd::on_btnOffLineConfModifyPlay_clicked() { togglePlay(); }
+void CMainWnd::on_btnOffLineConfModifyBefore_clicked() { stepSentence(MainOffLineConf, false); }
+void CMainWnd::on_btnOffLineConfModifyNext_clicked() { stepSentence(MainOffLineConf, true); }
+void CMainWnd::on_btnOffLineConfModifySave_clicked() { saveEditor(MainOffLineConf); }
+void CMainWnd::on_btnOffLineConfModifyBack_clicked() { leaveEditor(MainOffLineConf); }
+void CMainWnd::on_btnVoiceFastModifyPlay_clicked() { togglePlay(); }
+void CMainWnd::on_btnVoiceFastModifyBefore_clicked() { stepSentence(MainVoiceFast, false); }
+void CMainWnd::on_btnVoiceFastModifyNext_clicked() { stepSentence(MainVoiceFast, true); }
+void CMainWnd::on_btnVoiceFastModifySave_clicked() { saveEditor(MainVoiceFast); }
+void CMainWnd::on_btnVoiceFastModifyBack_clicked() { leaveEditor(MainVoiceFast); }

@@ -1,20 +1,165 @@
-// The editors' media player and waveform cursor.
+// The shared media player of the editors and the clip page: play button,
+// time labels, the page's follow of the playback, the waveform cursor, the
+// stop at the end of a chosen sentence, and seeking by a click on the
+// waveform.
 #include "CMainWnd.h"
 
-void CMainWnd::mousePress(QMouseEvent *)
+#include "Speech/StreamPlayer.h"
+#include "WebPage/PreviewPage.h"
+#include "customplot/QVoiceClipPlot.h"
+#include "ui_CMainWnd.h"
+
+#include <QMouseEvent>
+#include <qcustomplot.h>
+
+namespace {
+
+QString twoDigits(int value)
 {
+    return value > 9 ? QString::number(value) : QStringLiteral("0%1").arg(value);
 }
 
-void CMainWnd::mouseRelease(QMouseEvent *)
+QCPAxisRect *axisRectOf(QCustomPlot *plot)
 {
+    return plot->xAxis->axisRect();
 }
+
+} // namespace
 
 QString CMainWnd::formatTime(int ms)
 {
-    return QString::number(ms);
+    const int hours = (ms % 86400000) / 3600000;
+    const int minutes = (ms % 3600000) / 60000;
+    const int seconds = (ms % 60000) / 1000;
+    return QStringList{twoDigits(hours), twoDigits(minutes), twoDigits(seconds)}.join(QLatin1Char(':'));
 }
 
 QString CMainWnd::formatSecond(int ms)
 {
-    return QString::number(ms / 1000);
+    return twoDigits(ms / 1000);
+}
+
+void CMainWnd::mediaStateChanged(QMediaPlayer::State state)
+{
+    QPushButton *button = m_MainTabMenu == MainVoiceClip ? ui->btnVoiceClipPlay : nullptr;
+    if (const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu))
+        button = e->play;
+    if (button)
+        button->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
+void CMainWnd::mediaDurationChanged(qint64 duration)
+{
+    if (m_MainTabMenu == MainVoiceClip) {
+        ui->labVoiceClipPlayTime->setText(formatTime(0));
+        ui->labVoiceClipDuration->setText(formatTime(int(duration)));
+        return;
+    }
+    const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu);
+    if (!e)
+        return;
+    // The real-time editor shares its tab with the live page, whose time
+    // label the duration must not reset.
+    if (e->tab != MainRealTimeConf)
+        e->timeLabel->setText(formatTime(0));
+    e->durationLabel->setText(formatTime(int(duration)));
+    emit e->bridge->setDurationed(int(duration));
+}
+
+void CMainWnd::mediaPositionChanged(qint64 position)
+{
+    if (m_MousePress)
+        return;
+    if (m_WebIsEdit && (position < m_WebEditStartTime || position > m_WebEditEndTime)) {
+        // A chosen sentence plays once, then waits at its start.
+        position = m_WebEditStartTime;
+        m_mediaPlayer.setPosition(position);
+        m_mediaPlayer.pause();
+    }
+    if (m_MainTabMenu == MainVoiceClip) {
+        ui->labVoiceClipPlayTime->setText(formatTime(int(position)));
+        ui->widVoiceClipWav->setPlayTime(position / 1000);
+        return;
+    }
+    const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu);
+    if (!e)
+        return;
+    e->timeLabel->setText(formatTime(int(position)));
+    emit e->bridge->setPlayCurrented(int(position));
+    // The cursor spans whole seconds of audio, as the waveform's width does.
+    const qint64 wholeSecondsMs = m_wavFileHeader.nBytesPerSecond
+        ? qint64(m_wavFileHeader.fileDataSize / m_wavFileHeader.nBytesPerSecond) * 1000 : 0;
+    if (e->plot->graphCount() < 1 || wholeSecondsMs == 0)
+        return;
+    if (e->tab == MainOffLineConf)
+        e->plot->graph(0)->setBrush(QBrush(QColor(0, 0, 255, 20)));
+    QCPAxisRect *rect = axisRectOf(e->plot);
+    const float offset = float(position) * float(rect->width()) / float(wholeSecondsMs);
+    moveCursor(e->plot, e->plot->xAxis->pixelToCoord(int(rect->left() + offset)));
+}
+
+void CMainWnd::moveCursor(QCustomPlot *plot, double key)
+{
+    if (plot->graphCount() < 2)
+        return;
+    plot->graph(1)->setData({key, key}, {-40000, 40000});
+    plot->replot(QCustomPlot::rpRefreshHint);
+}
+
+QCustomPlot *CMainWnd::wavePlotOf(int tab) const
+{
+    switch (tab) {
+    case MainRealTimeConf:
+        return m_IsRealTime ? ui->widRealTimeConfStartWav : ui->widRealTimeConfModifyWav;
+    case MainOffLineConf:
+        return ui->widOffLineConfModifyWav;
+    case MainVoiceFast:
+        return ui->widVoiceFastModifyWav;
+    default:
+        return nullptr;
+    }
+}
+
+void CMainWnd::mousePress(QMouseEvent *event)
+{
+    QCustomPlot *plot = wavePlotOf(m_MainTabMenu);
+    if (event->button() != Qt::LeftButton || !plot || plot != sender())
+        return;
+    if (axisRectOf(plot)->rect().contains(event->pos()) && plot->graphCount() > 0)
+        m_MousePress = true;
+}
+
+void CMainWnd::mouseRelease(QMouseEvent *event)
+{
+    QCustomPlot *plot = wavePlotOf(m_MainTabMenu);
+    if (event->button() != Qt::LeftButton || !plot || plot != sender())
+        return;
+    // Any release ends the hold, also one outside the plot's area, so the
+    // labels and the cursor never stay frozen.
+    m_MousePress = false;
+    QCPAxisRect *rect = axisRectOf(plot);
+    if (!rect->rect().contains(event->pos()))
+        return;
+    const bool live = m_MainTabMenu == MainRealTimeConf && m_IsRealTime;
+    m_WebIsEdit = false;
+    PreviewPage *bridge = live ? m_RealTimeConfStartPreviewPage : editorOf(m_MainTabMenu)->bridge;
+    emit bridge->setWebEdited(false);
+    if (plot->graphCount() < 1)
+        return;
+    const int dx = event->pos().x() - rect->left();
+    if (live) {
+        if (!m_StreamPlayer)
+            return;
+        m_StreamPlayer->setPlayPosition(qint64(float(m_StreamPlayer->getDuration()) / float(rect->width()) * dx));
+        if (m_StreamPlayer->getState() != QAudio::ActiveState)
+            m_StreamPlayer->startPlay();
+    } else {
+        if (m_wavFileHeader.nBytesPerSecond == 0)
+            return;
+        const qint64 wholeSecondsMs = qint64(m_wavFileHeader.fileDataSize / m_wavFileHeader.nBytesPerSecond) * 1000;
+        m_mediaPlayer.setPosition(qint64(float(wholeSecondsMs) / float(rect->width()) * dx));
+        if (m_mediaPlayer.state() != QMediaPlayer::PlayingState)
+            m_mediaPlayer.play();
+    }
+    moveCursor(plot, plot->xAxis->pixelToCoord(event->pos().x()));
 }

@@ -24,6 +24,7 @@ void CMainWnd::initListPages()
         &RealTimeConfInfo::fromJson, [this](RealTimeConfListItem *card) {
             connect(card, &RealTimeConfListItem::deleteItem, this, &CMainWnd::on_deleteRealTimeConfItem);
             connect(card, &RealTimeConfListItem::modifyItem, this, &CMainWnd::on_modifyRealTimeConfItem);
+            connect(card, &RealTimeConfListItem::editItem, this, &CMainWnd::on_editRealTimeConfItem);
             connect(card, &RealTimeConfListItem::checkBoxItem, this, &CMainWnd::on_checkBoxRealTimeConfItem);
         }));
 
@@ -38,6 +39,7 @@ void CMainWnd::initListPages()
         &OffLineConfInfo::fromJson, [this](OffLineConfListItem *card) {
             connect(card, &OffLineConfListItem::deleteItem, this, &CMainWnd::on_deleteOffLineConfItem);
             connect(card, &OffLineConfListItem::stateItem, this, &CMainWnd::on_stateOffLineConfItem);
+            connect(card, &OffLineConfListItem::modifyItem, this, &CMainWnd::on_modifyOffLineConfItem);
             connect(card, &OffLineConfListItem::checkBoxItem, this, &CMainWnd::on_checkBoxOffLineConfItem);
         }));
 
@@ -51,6 +53,7 @@ void CMainWnd::initListPages()
         [this](VoiceFastListItem *card) {
             connect(card, &VoiceFastListItem::deleteItem, this, &CMainWnd::on_deleteVoiceFastItem);
             connect(card, &VoiceFastListItem::stateItem, this, &CMainWnd::on_stateVoiceFastItem);
+            connect(card, &VoiceFastListItem::modifyItem, this, &CMainWnd::on_modifyVoiceFastItem);
             connect(card, &VoiceFastListItem::checkBoxItem, this, &CMainWnd::on_checkBoxVoiceFastItem);
         }));
 }

@@ -8,6 +8,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 const QString kRealTime = QStringLiteral("realtimeconf");
@@ -96,7 +98,9 @@ void TaskRecordEndpoint::install()
                                                  {"GetInfo", &TaskRecordEndpoint::info},
                                                  {"SaveRecord", &TaskRecordEndpoint::save},
                                                  {"uploadtranstask", &TaskRecordEndpoint::registerUpload},
-                                                 {"gettransresult", &TaskRecordEndpoint::pollResult}};
+                                                 {"gettransresult", &TaskRecordEndpoint::pollResult},
+                                                 {"SaveContent", &TaskRecordEndpoint::saveContent},
+                                                 {"SaveTitle", &TaskRecordEndpoint::saveTitle}};
     for (const Kind &kind : kinds()) {
         for (const auto &action : actions) {
             const QString word = kind.word;
@@ -358,4 +362,34 @@ StandInReply TaskRecordEndpoint::pollResult(const QString &kind, const StandInRe
     if (!finishTask(store, m_server.dataDir(), row))
         return StandInReply::failure(kDownloadFailed);
     return EndpointSupport::success(QStringLiteral("SUCCESS"));
+}
+
+// The editors send the transcript and summary as plain JSON text; the
+// details reply hands them out as Base64 again.
+StandInReply TaskRecordEndpoint::saveContent(const QString &kind, const StandInRequest &r)
+{
+    QVariantMap values{{"Content", r.field("Content")}, {"ModifyDate", nowSeconds()}};
+    const bool hasSummary = std::any_of(r.fields.cbegin(), r.fields.cend(),
+                                        [](const QPair<QString, QByteArray> &f) { return f.first == "ZhaiYao"; });
+    if (hasSummary)
+        values.insert("ZhaiYao", r.field("ZhaiYao"));
+    return updateByNewId(kind, r, values);
+}
+
+StandInReply TaskRecordEndpoint::saveTitle(const QString &kind, const StandInRequest &r)
+{
+    const QString title = r.field("Content").trimmed();
+    if (title.isEmpty())
+        return StandInReply::failure(QStringLiteral("标题不能为空"));
+    return updateByNewId(kind, r, {{"TaskName", title}, {"ModifyDate", nowSeconds()}});
+}
+
+StandInReply TaskRecordEndpoint::updateByNewId(const QString &kind, const StandInRequest &r, const QVariantMap &values)
+{
+    QMutexLocker guard(&m_server.db()->lock());
+    TaskStore store(m_server.db());
+    const int id = store.idOfNewId(kind, r.field("UserName"), r.field("NewId"));
+    if (id == 0 || !store.update(id, values))
+        return StandInReply::failure(QStringLiteral("记录不存在"));
+    return EndpointSupport::success(QStringLiteral("保存成功"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <atomic>
 
@@ -35,6 +36,10 @@ private:
     StandInReply registerUpload(const QString &kind, const StandInRequest &r);
     StandInReply pollResult(const QString &kind, const StandInRequest &r);
     StandInReply importRecord(const StandInRequest &r);
+    StandInReply saveContent(const QString &kind, const StandInRequest &r);
+    StandInReply saveTitle(const QString &kind, const StandInRequest &r);
+    // Updates the caller's record of this kind named by its NewId.
+    StandInReply updateByNewId(const QString &kind, const StandInRequest &r, const QVariantMap &values);
 
     StandInServer &m_server;
     std::atomic<int> m_runningPolls;

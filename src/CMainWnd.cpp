@@ -12,6 +12,7 @@
 #include "item/VoiceFastListItem.h"
 #include "item/CommonWordListItem.h"
 #include "item/ReplaceWordListItem.h"
+#include "item/UserManageListItem.h"
 #include "ui_CMainWnd.h"
 
 #include <QDebug>
@@ -108,6 +109,7 @@ CMainWnd::~CMainWnd()
     m_ReplaceWordPage.reset();
     m_CommonWordPage.reset();
     // -- list page releases --
+    m_UserPage.reset();
     stopWorkers();
     delete ui;
 }

@@ -55,6 +55,8 @@ class ReplaceWordInfo;
 class ReplaceWordListItem;
 class CommonWordInfo;
 class CommonWordListItem;
+class UserItemData;
+class UserManageListItem;
 
 namespace Ui {
 class CMainWnd;
@@ -350,6 +352,21 @@ private slots:
     // Text training page: -- training slots --
 
     // User management page: -- user slots --
+    void on_btnTabUserManage_clicked();
+    void GetUserManagePageList();
+    void on_btnUserManageSearch_clicked();
+    void on_btnUserManagePagePrev_clicked();
+    void on_btnUserManagePageNext_clicked();
+    void on_btnUserManagePageRefresh_clicked();
+    void on_btnUserManageAllDelete_clicked();
+    void on_chkUserManageCheckAll_stateChanged(int state);
+    void on_deleteUserItem(UserManageListItem *item, UserItemData *info);
+    void on_modifyUserItem(UserManageListItem *item, UserItemData *info);
+    void on_checkBoxUserItem(UserManageListItem *item, UserItemData *info, int change);
+    void on_btnUserManageCreate_clicked();
+    void on_btnCreateUserCancel_clicked();
+    void on_btnCreateUserSave_clicked();
+    void slot_UserManage_refresh();
 
     // Meeting plans page: -- plan slots --
 
@@ -509,6 +526,12 @@ private:
     // Training page helpers and state: -- training --
 
     // User page helpers and state: -- users --
+    static QList<UserItemData *> m_UserListDatas;
+    static QList<int> m_UserCheckeds;
+    std::unique_ptr<ListPage<UserItemData, UserManageListItem>> m_UserPage;
+    // The account save's request ("CreateUser" or "ModifyUser"); empty after
+    // a check failed, which warned and focused its field.
+    FormFields userSaveRequest();
 
     // Plan page helpers and state: -- plans --
 

@@ -160,7 +160,7 @@ void ListPageBase::checkAll(int state)
 void ListPageBase::deleteTicked()
 {
     if (m_ticked.isEmpty()) {
-        UiHelper::ShowMessageBoxError(QStringLiteral("请选择要删除的记录!"));
+        UiHelper::ShowMessageBoxError(m_options.nothingTickedText);
         return;
     }
     m_wnd->showLoading(true, QString(), 0);
@@ -174,7 +174,7 @@ void ListPageBase::deleteTicked()
             ids << QString::number(id);
     }
     if (ids.isEmpty()) {
-        UiHelper::ShowMessageBoxError(QStringLiteral("请选择要删除的记录!"));
+        UiHelper::ShowMessageBoxError(m_options.nothingTickedText);
         hideOverlay();
         return;
     }
@@ -245,7 +245,7 @@ void ListPageBase::resetForEntry()
 
 bool ListPageBase::showListPage()
 {
-    if (m_widgets.stacked->currentIndex() == 0)
+    if (m_options.keepFormOnEntry || m_widgets.stacked->currentIndex() == 0)
         return false;
     m_widgets.stacked->setCurrentIndex(0);
     hideOverlay();
@@ -256,7 +256,7 @@ void ListPageBase::editRecord(bool listed, int id)
 {
     if (!listed) {
         hideOverlay();
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("请求失败！"));
+        UiHelper::ShowMessageBoxWarn(m_form.unlistedText);
         return;
     }
     if (id < 1) {
@@ -279,7 +279,8 @@ void ListPageBase::editRecord(bool listed, int id)
     m_widgets.stacked->setCurrentIndex(1);
     m_widgets.formTitle->setText(m_form.editTitle);
     m_form.fill(data);
-    m_widgets.idField->setText(QString::number(ServerReply::toInt(data.value(m_form.idKey))));
+    m_widgets.idField->setText(
+        QString::number(m_form.idFromRecord ? id : ServerReply::toInt(data.value(m_form.idKey))));
     m_widgets.idField->hide();
 }
 

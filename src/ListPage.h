@@ -47,6 +47,11 @@ struct ListPageForm
     // The page's own save fields, before and after the `NewId` of a new record.
     std::function<Fields()> fieldsBeforeNewId;
     std::function<Fields()> fieldsAfterNewId;
+    // The warning when the record to edit is no longer listed.
+    QString unlistedText = QStringLiteral("请求失败！");
+    // The form keeps the listed record's id, for a server whose record
+    // reply does not carry it.
+    bool idFromRecord = false;
 };
 
 // What sets one list page apart from the others.
@@ -62,6 +67,11 @@ struct ListPageOptions
     // reply, and before it shows a refused bulk delete; the others do not.
     bool hideOverlayOnEmptyLoad = false;
     bool hideOverlayBeforeRefusal = false;
+    // Entering the tab leaves a form that was left open in front of the
+    // reloaded list, with its contents.
+    bool keepFormOnEntry = false;
+    // The error when nothing deletable is ticked.
+    QString nothingTickedText = QStringLiteral("请选择要删除的记录!");
 };
 
 // One list page of the main window: one page of 8 records shown as cards,
@@ -89,7 +99,8 @@ public:
     void deleteTicked();
     // Entering the page's tab: keyword, records, ticks and paging start afresh.
     void resetForEntry();
-    // Back to the list page; true when another inner page was on display.
+    // Entering the tab: back to the list page unless the page keeps its form;
+    // true when another inner page was on display.
     bool showListPage();
 
     // The record form (pages given a ListPageForm).

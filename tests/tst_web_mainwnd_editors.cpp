@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -43,6 +45,19 @@ const char *const kTranscript =
     R"({"result_id":"a2","start_time":15000,"end_time":17000,"silence":0,"content":"第二句"},)"
     R"({"result_id":"a3","start_time":17000,"end_time":19000,"silence":0,"content":"第三句"}])";
 
+// Runs a script in the view's page and waits for its value.
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &value) {
+        result = value;
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 10000);
+    return result;
+}
+
 } // namespace
 
 class TestMainWndEditors : public QObject
@@ -60,6 +75,7 @@ private slots:
     void serverNamesThatLeaveTheFolderAreRefused_data();
     void serverNamesThatLeaveTheFolderAreRefused();
     void savesAndTheSavedState();
+    void thePageShowsAndSavesTheTranscript();
     void clickOnTheWaveSeeks();
 
 private:
@@ -281,6 +297,31 @@ void TestMainWndEditors::savesAndTheSavedState()
     click("btnVoiceFastModifyBack");
     QCOMPARE(m_fx->boxes().texts().size(), boxesBefore);
     QCOMPARE(w<QStackedWidget>("stackedVoiceFast")->currentIndex(), 0);
+}
+
+void TestMainWndEditors::thePageShowsAndSavesTheTranscript()
+{
+    serve("voicefast/rec.wav", recording(1));
+    openFastRecord("rec.wav", "voicefast/rec.wav");
+    auto *view = w<QWebEngineView>("txtVoiceFastModifyPreview");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.querySelectorAll('.sentences p').length").toInt(), 3, 20000);
+    QTRY_VERIFY(!m_fx->window()->loadingLayer()->isVisible());
+    QCOMPARE(evaluate(view, "document.querySelector('.sentences p .text').textContent").toString(),
+             QStringLiteral("第一句"));
+
+    // "保存" without edits stores the transcript as it came, times in their own types.
+    m_fx->standIn().reply("voicefast/SaveContent", R"({"status":"success","message":"ok"})");
+    click("btnVoiceFastModifySave");
+    QVERIFY(m_fx->waitForRequests("voicefast", "SaveContent", 1));
+    const RecordedRequest save = m_fx->requests("voicefast", "SaveContent").first();
+    const QJsonArray saved = QJsonDocument::fromJson(save.field("Content")).array();
+    QCOMPARE(saved.size(), 3);
+    QCOMPARE(saved.first().toObject().keys().size(), 5);
+    QVERIFY(save.field("Content").startsWith(R"([{"start_time":"14010","end_time":15000,"silence":0,)"
+                                             R"("content":"第一句","result_id":"a1"})"));
+    QCOMPARE(save.field("ZhaiYao"), QByteArray("[]"));
+    QTRY_COMPARE(w<QLabel>("labVoiceFastModifyTaskTip")->text(), QStringLiteral("保存成功"));
+    QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
 void TestMainWndEditors::clickOnTheWaveSeeks()

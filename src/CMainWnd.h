@@ -373,6 +373,16 @@ private slots:
     // Participants page: -- participant slots --
 
     // Voice clip page: -- clip slots --
+    void on_btnVoiceClipImportVoice_clicked();
+    void on_btnVoiceClipPlay_clicked();
+    void on_btnVoiceClipCloseVoice_clicked();
+    void on_btnVoiceClipExportVoice_clicked();
+    void on_btnVoiceClipExportVoiceFast_clicked();
+    // The range edits and the plot keep each other equal (milliseconds).
+    void slot_StartTimeChanged(const QTime &time);
+    void slot_EndTimeChanged(const QTime &time);
+    void slot_change_clipduration(qint64 startTime, qint64 endTime);
+    void slot_change_playtime(qint64 playTime);
 
 private:
     // Construction steps.
@@ -538,6 +548,16 @@ private:
     // Participants page helpers and state: -- participants --
 
     // Clip page helpers and state: -- clip --
+    void LoadVoiceClipVoice(const QString &wavPath);
+    void exportClip(const QString &exportType);
+    void handClipToFastForm(const QString &clipPath);
+    // The shortest range the edits allow: 10 s, or the whole of a shorter file.
+    qint64 minClipMs() const;
+    QString m_VoiceClipFilePath;    // the open file, source of every export
+    QString m_VoiceClipLoadingPath; // the file being loaded; open once its load completes
+    qint64 m_VoiceClipDuration = 0;
+    // Shows a loaded recording on the clip page (called by the loader's completion on tab 3).
+    void showLoadedClip(const DoubleVector &points, int len, qint64 duration);
 
     Ui::CMainWnd *ui;
     bool m_bDrag = false;

@@ -175,6 +175,8 @@ void TestLoadVoice::pointsAndDuration_data()
     // 2000.375 ms, truncated.
     QTest::newRow("float 8 kHz, 2 s and 3 samples")
         << WavFormat{1, 8000, 32, 3} << 16003LL << 8000 << 2 << 2000LL;
+    // Points far apart are read one by one rather than in blocks.
+    QTest::newRow("100 Hz, 50 min") << WavFormat{1, 100, 16} << 300000LL << 100 << 3000 << 3000000LL;
     QTest::newRow("no samples") << kMono16k << 0LL << 0 << 0 << 0LL;
 }
 

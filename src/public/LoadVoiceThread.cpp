@@ -7,6 +7,9 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -150,24 +153,28 @@ qint64 durationMs(const WavLayout &layout)
 
 // Hands out the picked samples without reading the whole file: close
 // together they come from blocks read in turn, far apart each is read alone.
+// pread reads at a place without a seek of its own: half the system calls.
 class SampleReader
 {
 public:
-    SampleReader(QIODevice &in, const WavLayout &layout, qint64 span)
-        : m_in(in)
+    SampleReader(const QFile &in, const WavLayout &layout, qint64 span)
+        : m_handle(in.handle())
         , m_offset(layout.dataOffset)
-        , m_end(layout.dataBytes)
+        , m_dataBytes(layout.dataBytes)
         , m_readSize(span <= kDenseSpan ? kBlock : sampleBytes(layout))
         , m_sampleBytes(sampleBytes(layout))
     {
+        // The samples are picked from front to back over all the data: a
+        // long read-ahead keeps a cold disk streaming.
+        ::posix_fadvise(m_handle, m_offset, m_dataBytes, POSIX_FADV_SEQUENTIAL);
     }
 
     // The sample pos bytes into the data; null when the file cannot be read.
     const uchar *at(qint64 pos)
     {
         if (pos < m_start || pos + m_sampleBytes > m_start + m_block.size()) {
-            m_block.resize(int(qMin(m_readSize, m_end - pos)));
-            if (!readAt(m_in, m_offset + pos, m_block.data(), m_block.size()))
+            m_block.resize(int(qMin(m_readSize, m_dataBytes - pos)));
+            if (::pread(m_handle, m_block.data(), size_t(m_block.size()), m_offset + pos) != m_block.size())
                 return nullptr;
             m_start = pos;
         }
@@ -175,9 +182,9 @@ public:
     }
 
 private:
-    QIODevice &m_in;
+    const int m_handle;
     const qint64 m_offset;
-    const qint64 m_end;
+    const qint64 m_dataBytes;
     const qint64 m_readSize;
     const int m_sampleBytes;
     QByteArray m_block;
@@ -228,10 +235,8 @@ void LoadVoiceThread::run()
 
 void LoadVoiceThread::load(const QString &path)
 {
-    // Unbuffered: the samples are picked by seeking, and a buffer would
-    // read far more of the file than the few bytes wanted at each place.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly))
         return fail(path, cannotOpen());
     WavLayout layout;
     WAVFILEHEADER header;

@@ -14,7 +14,8 @@
 // Its thread runs from the first start until the loader is destroyed and
 // waits for requests in between; a request made while a load runs is kept
 // (only the latest one), so the page that asked last gets its file.
-// Every request is answered with exactly one of the two signals.
+// Every request the loader takes is answered with exactly one of the two
+// signals; one replaced by a later request before it was taken is not.
 class LoadVoiceThread : public QThread
 {
     Q_OBJECT

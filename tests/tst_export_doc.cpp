@@ -4,6 +4,7 @@
 // without leaving a file behind or touching an existing document.
 #include "public/ExportDocThread.h"
 #include "TestWorkDir.h"
+#include "ZipCraft.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -113,6 +114,8 @@ private slots:
     void failuresAnswerOnceAndLeaveNothing_data();
     void failuresAnswerOnceAndLeaveNothing();
     void failureKeepsExistingTargetSuccessReplacesIt();
+    void entriesInflatingPastTheirSizeAreRefused_data();
+    void entriesInflatingPastTheirSizeAreRefused();
 
 private:
     Result exportDoc(const QString &docType, const QString &json, const QString &src, const QString &dest);
@@ -343,6 +346,30 @@ void TestExportDoc::failureKeepsExistingTargetSuccessReplacesIt()
 
     QCOMPARE(exportDoc("voicefast", "{\"TaskName\":\"新\"}", templateCopy("VoiceFastTemplate.docx"), dest).res, 0);
     QCOMPARE(paragraphs(dest).value(0), QStringLiteral("新"));
+}
+
+void TestExportDoc::entriesInflatingPastTheirSizeAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::newRow("document part") << QByteArray("word/document.xml");
+    QTest::newRow("style part") << QByteArray("word/styles.xml");
+}
+
+// A template whose entries state small sizes over data that inflates beyond
+// them is refused as it unpacks, not after.
+void TestExportDoc::entriesInflatingPastTheirSizeAreRefused()
+{
+    QFETCH(QByteArray, entry);
+    const QString src = templateCopy(QStringLiteral("VoiceFastTemplate.docx"));
+    QFile::setPermissions(src, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(claimZipEntrySize(src, entry, 64));
+    QDir().mkpath(QStringLiteral("out"));
+    const Result result = exportDoc("voicefast", "{}", src, m_work->filePath(QStringLiteral("out/result.docx")));
+    QCOMPARE(result.res, 1);
+    QCOMPARE(result.msg, QStringLiteral("模版解压失败！"));
+    QCOMPARE(QDir(QStringLiteral("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("data/doctemp")));
 }
 
 QTEST_GUILESS_MAIN(TestExportDoc)

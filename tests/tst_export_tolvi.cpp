@@ -5,6 +5,7 @@
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
+#include "ZipCraft.h"
 #include "public/ExportTolviThread.h"
 
 #include <QDirIterator>
@@ -83,21 +84,6 @@ void writeArchive(const QString &path, const Entries &entries)
             writer.addDirectory(e.name);
     }
     writer.close();
-}
-
-// Makes every central directory record of the named entry state `size` as
-// its unpacked size, as a crafted archive can.
-void claimSize(const QString &path, const QByteArray &name, quint32 size)
-{
-    QByteArray zip = readAll(path);
-    for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
-        const int nameLength = quint8(zip[at + 28]) | quint8(zip[at + 29]) << 8;
-        if (zip.mid(at + 46, nameLength) != name)
-            continue;
-        for (int i = 0; i < 4; ++i)
-            zip[at + 24 + i] = char(size >> (8 * i));
-    }
-    writeFile(path, zip);
 }
 
 QStringList entryNames(const QString &archive)
@@ -389,7 +375,8 @@ void TestExportTolvi::importWithoutRecording()
 void TestExportTolvi::hostileArchives_data()
 {
     QTest::addColumn<Entries>("entries");
-    QTest::addColumn<QByteArray>("claimedEntry"); // states an unpacked size of 3.75 GiB
+    QTest::addColumn<QByteArray>("claimedEntry"); // states the unpacked size below
+    QTest::addColumn<quint32>("claimedSize");
     QTest::addColumn<QString>("msg");
     const QByteArray text = recordText();
     const Entry record{Entry::File, "tolvicontent.json", text};
@@ -402,46 +389,54 @@ void TestExportTolvi::hostileArchives_data()
                                               {Entry::File, "../../" + kOldId + ".wav", "RIFF"},
                                               {Entry::File, "../../pwned.txt", "x"},
                                               {Entry::File, "sub/../../../pwned.txt", "x"}}
-                                   << QByteArray() << "文件解析失败！";
+                                   << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("writing through a link")
         << Entries{{Entry::Link, "through", QDir::tempPath().toUtf8()},
                    {Entry::File, "through/pwned.txt", "x"},
                    {Entry::File, "through/tolvicontent.json", text}}
-        << QByteArray() << "无效的会议文件！";
+        << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("dot-dot beside the record")
-        << Entries{{Entry::File, "../tolvicontent.json", text}, record} << QByteArray() << "文件解析失败！";
+        << Entries{{Entry::File, "../tolvicontent.json", text}, record} << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("absolute names") << Entries{{Entry::File, abs + "/tolvicontent.json", text},
                                                {Entry::File, abs + "/" + kOldId + ".wav", "RIFF"}}
-                                    << QByteArray() << "无效的会议文件！";
+                                    << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("backslash name") << Entries{{Entry::File, "..\\tolvicontent.json", text}} << QByteArray()
-                                    << "无效的会议文件！";
+                                    << 0u << "文件解析失败！";
     QTest::newRow("record is a link") << Entries{{Entry::Link, "tolvicontent.json", "/etc/passwd"}, voice}
-                                      << QByteArray() << "文件解析失败！";
+                                      << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("recording is a link") << Entries{record, {Entry::Link, kOldId + ".wav", "/etc/passwd"}}
-                                         << QByteArray() << "文件解析失败！";
+                                         << QByteArray() << 0u << "文件解析失败！";
     QTest::newRow("record is a folder") << Entries{{Entry::Folder, "tolvicontent.json", {}}} << QByteArray()
-                                        << "文件解析失败！";
+                                        << 0u << "文件解析失败！";
     QTest::newRow("hostile NewId") << Entries{{Entry::File, "tolvicontent.json", recordText(climbing)},
-                                              {Entry::File, "../../../pwned.wav", "RIFF"}}
-                                   << QByteArray() << "内容不正确！";
-    QTest::newRow("oversized record") << Entries{record, voice} << QByteArray("tolvicontent.json")
+                                              {Entry::File, "pwned.wav", "RIFF"}}
+                                   << QByteArray() << 0u << "内容不正确！";
+    const quint32 huge = 0xF0000000u;
+    QTest::newRow("oversized record") << Entries{record, voice} << QByteArray("tolvicontent.json") << huge
                                       << "文件解析失败！";
-    QTest::newRow("oversized recording") << Entries{record, voice} << (kOldId + ".wav").toLatin1()
+    QTest::newRow("oversized recording") << Entries{record, voice} << (kOldId + ".wav").toLatin1() << huge
                                          << "文件解析失败！";
-    QTest::newRow("empty zip") << Entries{} << QByteArray() << "无效的会议文件！";
+    // Small stated sizes over data that inflates far beyond them.
+    QTest::newRow("record inflates past its size") << Entries{record, voice} << QByteArray("tolvicontent.json")
+                                                   << 16u << "文件解析失败！";
+    const Entry bomb{Entry::File, kOldId + ".wav", QByteArray(64 * 1024 * 1024, '\0')};
+    QTest::newRow("recording inflates past its size") << Entries{record, bomb} << (kOldId + ".wav").toLatin1()
+                                                      << 1024u << "文件解析失败！";
+    QTest::newRow("empty zip") << Entries{} << QByteArray() << 0u << "无效的会议文件！";
     QTest::newRow("record not an object") << Entries{{Entry::File, "tolvicontent.json", "[1]"}} << QByteArray()
-                                          << "内容不正确！";
+                                          << 0u << "内容不正确！";
 }
 
 void TestExportTolvi::hostileArchives()
 {
     QFETCH(Entries, entries);
     QFETCH(QByteArray, claimedEntry);
+    QFETCH(quint32, claimedSize);
     QFETCH(QString, msg);
     const QString archive = m_work->filePath("in.tolvi");
     writeArchive(archive, entries);
     if (!claimedEntry.isEmpty())
-        claimSize(archive, claimedEntry, 0xF0000000u);
+        QVERIFY(claimZipEntrySize(archive, claimedEntry, claimedSize));
     // A previous import's record waits in the cache: it must not be taken.
     writeFile(data("tolvitemp/tolvicontent.json"), recordText());
     const QStringList before = tree(m_work->path());

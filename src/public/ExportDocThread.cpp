@@ -1,6 +1,7 @@
 #include "ExportDocThread.h"
 
 #include "CommonUtils.h"
+#include "public/ZipEntryReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,8 +65,13 @@ bool decodeEntity(const QStringRef &body, QString *out)
         const bool hex = body.size() > 1 && (body.at(1) == QLatin1Char('x') || body.at(1) == QLatin1Char('X'));
         bool ok = false;
         const uint code = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-        if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        if (!ok || code > 0x10FFFF)
             return false;
+        // A reference to a character XML forbids stands for nothing.
+        if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) {
+            out->clear();
+            return true;
+        }
         const char32_t ucs4 = code;
         *out = QString::fromUcs4(&ucs4, 1);
         return true;
@@ -168,64 +174,6 @@ QJsonArray jsonArray(const QByteArray &text)
 QString textField(const QJsonObject &object, const QString &key)
 {
     return object.value(key).toString();
-}
-
-// ---- template entries -------------------------------------------------------
-
-quint16 le16(const uchar *p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 le32(const uchar *p) { return quint32(le16(p)) | (quint32(le16(p + 2)) << 16); }
-
-struct RawEntry {
-    QByteArray name;
-    bool symLink = false;
-};
-
-// The entry names exactly as the archive stores them. The zip reader trims
-// leading "/" and "." from names, which would hide a hostile name rather
-// than refuse it. False when the central directory cannot be read.
-bool readRawEntries(const QString &path, QVector<RawEntry> *entries)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxTemplateSize || file.size() < 22)
-        return false;
-    const qint64 tailSize = qMin<qint64>(file.size(), 22 + 0xFFFF);
-    if (!file.seek(file.size() - tailSize))
-        return false;
-    const QByteArray tail = file.read(tailSize);
-    const int eocd = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > tail.size())
-        return false;
-    const auto *end = reinterpret_cast<const uchar *>(tail.constData() + eocd);
-    const int count = le16(end + 10);
-    const qint64 dirSize = le32(end + 12);
-    const qint64 dirOffset = le32(end + 16);
-    if (dirOffset + dirSize > file.size() || !file.seek(dirOffset))
-        return false;
-    const QByteArray dir = file.read(dirSize);
-    const auto *p = reinterpret_cast<const uchar *>(dir.constData());
-    int pos = 0;
-    for (int i = 0; i < count; ++i) {
-        if (pos + 46 > dir.size() || le32(p + pos) != 0x02014b50)
-            return false;
-        const int nameLength = le16(p + pos + 28);
-        const int next = pos + 46 + nameLength + le16(p + pos + 30) + le16(p + pos + 32);
-        if (next > dir.size())
-            return false;
-        const bool unixHost = (le16(p + pos + 4) >> 8) == 3;
-        RawEntry entry;
-        entry.name = dir.mid(pos + 46, nameLength);
-        entry.symLink = unixHost && ((le32(p + pos + 38) >> 16) & 0xF000) == 0xA000;
-        entries->append(entry);
-        pos = next;
-    }
-    return true;
-}
-
-bool isSafeEntry(const RawEntry &entry)
-{
-    const QByteArray &name = entry.name;
-    return !entry.symLink && !name.isEmpty() && !name.startsWith('/') && !name.contains("..")
-        && !name.contains('\\') && !name.contains(':') && !name.contains('\0');
 }
 
 // ---- placeholders -------------------------------------------------------------
@@ -341,11 +289,8 @@ QByteArray ExportDocThread::summaryText(const QJsonObject &record)
 void ExportDocThread::slot_export_docx(QString docType, QString repJson, QString srcPath, QString destPath)
 {
     const QString failure = exportDocument(docType, repJson, srcPath, destPath);
-    if (m_ZipReader) {
-        m_ZipReader->close();
-        delete m_ZipReader;
-        m_ZipReader = nullptr;
-    }
+    delete m_ZipReader;
+    m_ZipReader = nullptr;
     CommonUtils::deleteDir(stagingFolder());
     if (failure.isEmpty())
         emit signal_export_result(TOLV_SUCCESS, uiText("导出成功！"), destPath);
@@ -396,20 +341,22 @@ QString ExportDocThread::exportDocument(const QString &docType, const QString &r
 
 QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &stagingPath)
 {
-    QVector<RawEntry> raw;
-    m_ZipReader = new QZipReader(srcPath, QIODevice::ReadOnly);
-    const QVector<QZipReader::FileInfo> entries = m_ZipReader->fileInfoList();
-    if (m_ZipReader->status() != QZipReader::NoError || entries.isEmpty() || !readRawEntries(srcPath, &raw)
-        || raw.size() != entries.size())
+    if (QFileInfo(srcPath).size() > kMaxTemplateSize)
+        return uiText("无效的模版文件！");
+    m_ZipReader = new ZipEntryReader(srcPath);
+    const QVector<ZipEntryReader::Entry> &entries = m_ZipReader->entries();
+    if (!m_ZipReader->isValid() || entries.isEmpty())
         return uiText("无效的模版文件！");
 
+    // Stated sizes bound what is unpacked: an entry that inflates past its
+    // own is refused as it goes.
     bool hasDocument = false;
     qint64 unpacked = 0;
-    for (int i = 0; i < entries.size(); ++i) {
-        unpacked += entries.at(i).size;
-        if (!isSafeEntry(raw.at(i)) || entries.at(i).size > kMaxEntrySize || unpacked > kMaxUnpackedSize)
+    for (const ZipEntryReader::Entry &entry : entries) {
+        unpacked += entry.size;
+        if (!entry.isSafe() || entry.size > kMaxEntrySize || unpacked > kMaxUnpackedSize)
             return uiText("无效的模版文件！");
-        hasDocument = hasDocument || raw.at(i).name.contains("document.xml");
+        hasDocument = hasDocument || entry.name.contains("document.xml");
     }
     if (!hasDocument)
         return uiText("无效的模版文件！");
@@ -421,22 +368,18 @@ QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &
         return uiText("导出失败！");
 
     QDir staging(stagingPath);
-    for (int i = 0; i < entries.size(); ++i) {
-        const QZipReader::FileInfo &entry = entries.at(i);
-        const QString target = QDir::cleanPath(staging.absoluteFilePath(entry.filePath));
+    for (const ZipEntryReader::Entry &entry : entries) {
+        const QString target = QDir::cleanPath(staging.absoluteFilePath(QString::fromUtf8(entry.name)));
         if (!target.startsWith(staging.absolutePath() + QLatin1Char('/')))
             return uiText("无效的模版文件！");
-        if (entry.isDir || raw.at(i).name.endsWith('/')) {
+        if (entry.isDir) {
             if (!staging.mkpath(target))
                 return uiText("模版解压失败！");
             continue;
         }
-        // The reader looks entries up by their stored names, not the trimmed ones.
-        const QByteArray data = m_ZipReader->fileData(QString::fromLocal8Bit(raw.at(i).name));
         QFile file(target);
-        if (data.size() != entry.size || !staging.mkpath(QFileInfo(target).path())
-            || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size()
-            || !file.flush())
+        if (!staging.mkpath(QFileInfo(target).path()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || m_ZipReader->extract(entry, kMaxEntrySize, &file) != ZipEntryReader::Read::Ok || !file.flush())
             return uiText("模版解压失败！");
     }
     return QString();

@@ -7,8 +7,8 @@
 #include <QObject>
 #include <QString>
 
-class QZipReader;
 class QZipWriter;
+class ZipEntryReader;
 
 // Fills a Word template with one record and packs it into a document. Lives
 // on a thread of its own: unpacking and packing never block the window. Every
@@ -44,5 +44,5 @@ private:
     bool ergodic_compression_file(QZipWriter *writer, const QString &rootPath, const QString &filePath);
 
     QZipWriter *m_ZipWriter = nullptr;
-    QZipReader *m_ZipReader = nullptr;
+    ZipEntryReader *m_ZipReader = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "Public/TolvBase/TolvBase.h"
+#include "public/ZipEntryReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 
 namespace {
 
@@ -111,26 +111,16 @@ bool holdsAll(const QString &archivePath, const QString &staging, const QFileInf
 
 enum class EntryRead { Missing, Broken, Read };
 
-// Reads one root entry by its exact name. The archive comes from outside, so
+// Finds one root entry by its exact name. The archive comes from outside, so
 // its names are never used as paths: only the fixed names asked for here are
-// read. The reader's list shows names with leading "." and "/" stripped, and
-// fileData matches the stored name exactly, so "../x" or "/x" listed as "x"
-// yields no data and fails the size check. Links, folders, duplicates,
-// entries over the cap and entries whose data differ from their stated size
-// are broken.
-EntryRead readEntry(const QZipReader &reader, const QVector<QZipReader::FileInfo> &entries, const QString &name,
-                    qint64 cap, QByteArray *bytes)
+// read. Links, folders and duplicates are broken.
+EntryRead findEntry(const ZipEntryReader &reader, const QString &name, ZipEntryReader::Entry *entry)
 {
-    QVector<QZipReader::FileInfo> named;
-    std::copy_if(entries.cbegin(), entries.cend(), std::back_inserter(named),
-                 [&](const QZipReader::FileInfo &e) { return e.filePath == name; });
+    const QVector<ZipEntryReader::Entry> named = reader.entriesNamed(name.toUtf8());
     if (named.isEmpty())
         return EntryRead::Missing;
-    const QZipReader::FileInfo &entry = named.first();
-    if (named.size() > 1 || !entry.isFile || entry.isSymLink || entry.isDir || entry.size > cap)
-        return EntryRead::Broken;
-    *bytes = reader.fileData(name);
-    return bytes->size() == entry.size ? EntryRead::Read : EntryRead::Broken;
+    *entry = named.first();
+    return named.size() > 1 || entry->isDir || entry->isSymLink ? EntryRead::Broken : EntryRead::Read;
 }
 
 } // namespace
@@ -252,16 +242,20 @@ void ExportTolviThread::slot_import_tolvi(QString srcPath, QString loginUserName
 }
 
 // Takes the record and, when there is one, the recording "<NewId>.wav" out of
-// the archive; the recording goes into the cache, `recording` names it.
+// the archive; the recording goes into the cache, `recording` names it. An
+// archive holding a link or a name that climbs out of its folder was made to
+// do harm and is refused whole.
 QString ExportTolviThread::readRecord(const QString &archivePath, const QString &cache, QJsonObject *record,
                                       QString *recording)
 {
-    QZipReader reader(archivePath);
-    if (reader.status() != QZipReader::NoError || reader.count() == 0)
+    ZipEntryReader reader(archivePath);
+    if (!reader.isValid() || reader.entries().isEmpty())
         return kInvalidArchive;
-    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    QByteArray text;
-    switch (readEntry(reader, entries, kRecordEntry, kMaxRecordBytes, &text)) {
+    const auto &entries = reader.entries();
+    if (!std::all_of(entries.cbegin(), entries.cend(), [](const ZipEntryReader::Entry &e) { return e.isSafe(); }))
+        return kBrokenArchive;
+    ZipEntryReader::Entry entry;
+    switch (findEntry(reader, kRecordEntry, &entry)) {
     case EntryRead::Missing:
         return kInvalidArchive;
     case EntryRead::Broken:
@@ -269,6 +263,9 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
     case EntryRead::Read:
         break;
     }
+    QByteArray text;
+    if (reader.read(entry, kMaxRecordBytes, &text) != ZipEntryReader::Read::Ok)
+        return kBrokenArchive;
     if (text.isEmpty())
         return QStringLiteral("文件内空为空！");
     const QJsonDocument doc = QJsonDocument::fromJson(text);
@@ -277,8 +274,7 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
         return kBadContent;
     *record = doc.object();
 
-    QByteArray voice;
-    switch (readEntry(reader, entries, oldId + QStringLiteral(".wav"), kMaxRecordingBytes, &voice)) {
+    switch (findEntry(reader, oldId + QStringLiteral(".wav"), &entry)) {
     case EntryRead::Missing:
         return QString();
     case EntryRead::Broken:
@@ -286,8 +282,17 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
     case EntryRead::Read:
         break;
     }
+    // Inflated straight into the cache: a long recording never sits in memory.
     const QString cached = cache + oldId + QStringLiteral(".wav");
-    if (!writeWhole(cached, voice))
+    QFile file(cached);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return kImportFailed;
+    const ZipEntryReader::Read read = reader.extract(entry, kMaxRecordingBytes, &file);
+    const bool written = file.flush();
+    file.close();
+    if (read != ZipEntryReader::Read::Ok)
+        return kBrokenArchive;
+    if (!written || file.error() != QFileDevice::NoError)
         return kImportFailed;
     *recording = cached;
     return QString();

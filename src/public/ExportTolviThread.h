@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-class QZipReader;
 class QZipWriter;
 class TolvBase;
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QVector>
+
+class QIODevice;
+
+// Reads single entries of a ZIP archive that comes from outside (an archive
+// to import, a template the user may have replaced). Names are taken exactly
+// as stored: Qt's own reader trims a leading "/" or "./", which would hide a
+// hostile name rather than show it. Data is inflated in steps and given up
+// as soon as it passes the entry's stated size or the caller's cap: the
+// sizes an archive states may lie, and a few megabytes can inflate to
+// gigabytes. An entry whose data does not match its stated size and
+// checksum is broken.
+class ZipEntryReader
+{
+public:
+    struct Entry
+    {
+        QByteArray name; // as stored
+        bool isDir = false;
+        bool isSymLink = false;
+        bool isEncrypted = false;
+        quint16 method = 0;
+        quint32 crc = 0;
+        qint64 compressedSize = 0;
+        qint64 size = 0; // as stated
+        qint64 localHeader = 0;
+
+        // A plain relative path that cannot leave the folder it is put in:
+        // no link, no absolute name, no "..", "\\", ":" or NUL.
+        bool isSafe() const;
+    };
+    enum class Read { Ok, Broken, TooLarge };
+
+    explicit ZipEntryReader(const QString &path);
+
+    // False when the file is not a ZIP archive whose directory can be read.
+    bool isValid() const { return m_valid; }
+    const QVector<Entry> &entries() const { return m_entries; }
+    // The entries stored under this name (a folder's trailing "/" aside).
+    QVector<Entry> entriesNamed(const QByteArray &name) const;
+
+    // Writes the entry's data to `out`; TooLarge past `cap` bytes.
+    Read extract(const Entry &entry, qint64 cap, QIODevice *out);
+    Read read(const Entry &entry, qint64 cap, QByteArray *data);
+
+private:
+    bool readDirectory();
+    Read copyStored(const Entry &entry, QIODevice *out);
+    Read inflateTo(const Entry &entry, QIODevice *out);
+
+    QFile m_file;
+    QVector<Entry> m_entries;
+    bool m_valid = false;
+};

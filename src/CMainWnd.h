@@ -348,6 +348,14 @@ private slots:
     void downLoadFinished();
 
     // Word and archive exports: -- export slots --
+    void on_btnRealTimeConfModifyExportWord_clicked();
+    void on_btnOffLineConfModifyExportWord_clicked();
+    void on_btnVoiceFastModifyExportWord_clicked();
+    void on_btnRealTimeConfModifyExportTemp_clicked();
+    void on_btnOffLineConfModifyExportTemp_clicked();
+    void on_btnVoiceFastModifyExportTemp_clicked();
+    void on_btnRealTimeConfModifyExportTolvi_clicked();
+    void on_btnRealTimeConfImport_clicked();
 
     // Text training page: -- training slots --
 
@@ -532,6 +540,21 @@ private:
     ExportClipVoiceThread *m_ExportClipVoiceThread = nullptr;
 
     // Export helpers: -- exports --
+    // The Word export of one editor (a record page).
+    void exportWord(MainTabMenu editor);
+    // Opens the working copy of a template for the user to edit, made
+    // writable for its owner.
+    void openTemplate(const QString &templateName);
+    // The working copy of a template in data/template, made from the
+    // resources when missing; empty after showing `folderFailure` or
+    // "资源不存在！".
+    QString templateCopy(const QString &templateName, const QString &folderFailure);
+    // The save dialog of an export: the last folder of `settingKey` (none at
+    // first) and a new name; the chosen path, empty when cancelled.
+    QString askExportTarget(const QString &title, const QString &suffix, const QString &settingKey);
+    // The record open in an editor, fetched with "getinfo" under the overlay;
+    // false after the overlay was hidden and the failure shown.
+    bool fetchRecord(const QString &endpoint, int taskId, QJsonObject *record);
 
     // Training page helpers and state: -- training --
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Hands a file or folder to the desktop's file opener, which picks the
+// program for it. The path is passed as the opener's one argument, never
+// through a shell, and the opener is not waited for: a slow or hanging
+// program never holds the window. Tests set a hook that records the path
+// instead of starting anything.
+class DesktopOpener
+{
+public:
+    // False when the opener could not be started.
+    static bool open(const QString &absolutePath);
+
+    using Hook = std::function<void(const QString &absolutePath)>;
+    static void setHook(Hook hook);
+};

@@ -151,8 +151,13 @@ QFileInfoList ExportTolviThread::ergodic_compression_file(QZipWriter *writer, co
     }
     for (const QFileInfo &info : dir.entryInfoList(fileFilter, QDir::Name)) {
         QFile file(info.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly))
-            writer->addFile(prefix + info.fileName(), file.readAll());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Deflating an hour of audio takes seconds and saves little: the
+        // recording is stored, the record compressed.
+        const bool audio = info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0;
+        writer->setCompressionPolicy(audio ? QZipWriter::NeverCompress : QZipWriter::AlwaysCompress);
+        writer->addFile(prefix + info.fileName(), file.readAll());
     }
     return found;
 }

@@ -11,6 +11,7 @@
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
 #include "item/CommonWordListItem.h"
+#include "item/CanHuiRenListItem.h"
 #include "item/ReplaceWordListItem.h"
 #include "item/UserManageListItem.h"
 #include "ui_CMainWnd.h"
@@ -109,6 +110,7 @@ CMainWnd::~CMainWnd()
     m_ReplaceWordPage.reset();
     m_CommonWordPage.reset();
     // -- list page releases --
+    m_CanHuiRenPage.reset();
     m_UserPage.reset();
     stopWorkers();
     delete ui;

@@ -55,6 +55,9 @@ class ReplaceWordInfo;
 class ReplaceWordListItem;
 class CommonWordInfo;
 class CommonWordListItem;
+class CanHuiRenInfo;
+class CanHuiRenListItem;
+class RecordPlayer;
 class UserItemData;
 class UserManageListItem;
 
@@ -379,6 +382,34 @@ private slots:
     // Meeting plans page: -- plan slots --
 
     // Participants page: -- participant slots --
+    void on_btnTabSystemSet_clicked();
+    void GetCanHuiRenPageList();
+    void on_btnCanHuiRenSearch_clicked();
+    void on_btnCanHuiRenPagePrev_clicked();
+    void on_btnCanHuiRenPageNext_clicked();
+    void on_btnCanHuiRenPageRefresh_clicked();
+    void on_btnCanHuiRenAllDelete_clicked();
+    void on_chkCanHuiRenCheckAll_stateChanged(int state);
+    void on_deleteCanHuiRenItem(CanHuiRenListItem *item, CanHuiRenInfo *info);
+    void on_modifyCanHuiRenItem(CanHuiRenListItem *item, CanHuiRenInfo *info);
+    void on_stateCanHuiRenItem(CanHuiRenListItem *item, CanHuiRenInfo *info);
+    void on_checkBoxCanHuiRenItem(CanHuiRenListItem *item, CanHuiRenInfo *info, int state);
+    void on_btnCanHuiRenCreate_clicked();
+    void on_btnCanHuiRenRegVoiceRecorder_clicked();
+    void on_btnCanHuiRenRecordPlay_clicked();
+    void on_btnCanHuiRenRecordCancel_clicked();
+    void on_btnCreateCanHuiRenSave_clicked();
+    void on_btnCreateCanHuiRenCancel_clicked();
+    void slot_CanHuiRen_refresh();
+    // The sample recorder's reports.
+    void slot_CanHuiRenRecordStateChanged(QAudio::State state);
+    void slot_CanHuiRenPlayStateChanged(QMediaPlayer::State state);
+    void slot_CanHuiRenPlayDurationChanged(qint64 duration);
+    void slot_CanHuiRenPlayPositionChanged(qint64 position);
+    void slot_CanHuiRenRecordLevel(double level);
+    void slot_CanHuiRenRecordFilePath(QString path);
+    void slot_CanHuiRenRecordWait(qint64 remainMs);
+    void slot_CanHuiRenRecordError(QString message);
 
     // Voice clip page: -- clip slots --
     void on_btnVoiceClipImportVoice_clicked();
@@ -569,6 +600,21 @@ private:
     // Plan page helpers and state: -- plans --
 
     // Participants page helpers and state: -- participants --
+    static QList<CanHuiRenInfo *> m_CanHuiRenListDatas;
+    static QList<int> m_CanHuiRenCheckeds;
+    std::unique_ptr<ListPage<CanHuiRenInfo, CanHuiRenListItem>> m_CanHuiRenPage;
+    // The page's own sample recorder and player; lives as long as the window.
+    RecordPlayer *m_RecordPlayer = nullptr;
+    // Where the form's sample is recorded and looked for: always inside
+    // data/canhuiren, whatever the server names.
+    QString m_CanHuiRenRegVoicePath;
+    void initCanHuiRenForm();
+    void stopCanHuiRenCapture();
+    void fillCanHuiRenForm(const QJsonObject &data);
+    // The recording has ended (stop, limit or failure): idle meter, record
+    // button, and the player when there is a sample.
+    void endCanHuiRenRecording();
+    void saveCanHuiRenRecord(int id, const QString &trueName, const QString &sample);
 
     // Clip page helpers and state: -- clip --
     void LoadVoiceClipVoice(const QString &wavPath);

@@ -70,6 +70,8 @@ ListPageBase *CMainWnd::listPage(int index) const
         return m_CommonWordPage.get();
     case MainUserManage:
         return m_UserPage.get();
+    case MainCanHuiRen:
+        return m_CanHuiRenPage.get();
     default:
         return nullptr;
     }

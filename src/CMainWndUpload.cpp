@@ -37,6 +37,14 @@ const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
              wnd->ui->txtVoiceFastFilePath->clear();
              wnd->slot_VoiceFast_refresh(reply.intValue(QStringLiteral("taskid")));
          }},
+        {QStringLiteral("canhuiren"), QStringLiteral("canhuiren"), QStringLiteral("uploadtranstask"), false,
+         [](CMainWnd *wnd, const ServerReply &) {
+             wnd->showLoading(false, QString(), 0);
+             wnd->ui->txtCanHuiRenVoiceName->clear();
+             // The paging state is the shown list's: reload only the page on display.
+             if (wnd->m_MainTabMenu == MainCanHuiRen)
+                 wnd->slot_CanHuiRen_refresh();
+         }},
     };
     for (const UploadRoute &route : routes) {
         if (route.path == path)

@@ -179,7 +179,7 @@ void DemoRecords::seed(StandInServer &server, const QString &user, int runningPo
     if (CanHuiRenEndpoint::count(server, user) == 0) {
         const int states[] = {1, 1, 0, -1, 1};
         for (int i = 0; i < kParticipants.size(); ++i)
-            CanHuiRenEndpoint::addParticipant(server, user, kParticipants.at(i), states[i]);
+            CanHuiRenEndpoint::addParticipant(server, user, kParticipants.at(i), states[i], wavOf(4));
     }
     seedWords(server, QStringLiteral("replaceword"), kReplaceWords, user);
     seedWords(server, QStringLiteral("commonword"), kCommonWords, user);

@@ -204,7 +204,10 @@ void CMainWnd::on_btnRealTimeConfModifyExportTolvi_clicked()
     QJsonObject record;
     if (!fetchRecord(kRealTime, m_RealTimeConfTaskId, &record))
         return;
+    // Everything in the staging folder goes into the archive: files left by
+    // an export that never finished must not travel with this meeting.
     const QString staging = m_CurrentPath + QStringLiteral("/data/tolvaro");
+    CommonUtils::deleteDir(staging);
     if (!QDir().mkpath(staging)) {
         showLoading(false, QString(), 0);
         UiHelper::ShowMessageBoxError(QStringLiteral("导出失败！"));

@@ -324,6 +324,10 @@ void TestMainWndExports::archiveExportThenImport()
     const QByteArray recording = wavBytes();
     QVERIFY(writeFile(path("data/realtimeconf/" + kOldId + ".wav"), recording));
 
+    // Left by an export that never finished.
+    QDir().mkpath(path("data/tolvaro"));
+    QVERIFY(writeFile(path("data/tolvaro/other.wav"), "another meeting's recording"));
+
     CMainWnd::m_RealTimeConfTaskId = 7;
     const QString archive = path("out/meeting.tolvi");
     m_fx->queueFileAnswer(archive);

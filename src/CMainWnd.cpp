@@ -14,6 +14,7 @@
 #include "item/CanHuiRenListItem.h"
 #include "item/ReplaceWordListItem.h"
 #include "item/UserManageListItem.h"
+#include "item/ConferencePlanListItem.h"
 #include "ui_CMainWnd.h"
 
 #include <QDebug>
@@ -112,6 +113,7 @@ CMainWnd::~CMainWnd()
     // -- list page releases --
     m_CanHuiRenPage.reset();
     m_UserPage.reset();
+    m_ConferencePlanPage.reset();
     stopWorkers();
     delete ui;
 }

@@ -60,6 +60,8 @@ class CanHuiRenListItem;
 class RecordPlayer;
 class UserItemData;
 class UserManageListItem;
+class ConferencePlanInfo;
+class ConferencePlanListItem;
 
 namespace Ui {
 class CMainWnd;
@@ -380,6 +382,23 @@ private slots:
     void slot_UserManage_refresh();
 
     // Meeting plans page: -- plan slots --
+    void on_btnConfPlan_clicked();
+    void on_btnTabConfPlan_clicked();
+    void GetConferencePlanPageList();
+    void on_btnConferencePlanSearch_clicked();
+    void on_btnConferencePlanPagePrev_clicked();
+    void on_btnConferencePlanPageNext_clicked();
+    void on_btnConferencePlanPageRefresh_clicked();
+    void on_btnConferencePlanAllDelete_clicked();
+    void on_chkConferencePlanCheckAll_stateChanged(int state);
+    void on_btnConferencePlanCreate_clicked();
+    void on_btnCreateConferencePlanCancel_clicked();
+    void on_btnCreateConferencePlanSave_clicked();
+    void on_btnConferencePlanTemplate_clicked();
+    void on_deleteConferencePlanItem(ConferencePlanListItem *item, ConferencePlanInfo *info);
+    void on_modifyConferencePlanItem(ConferencePlanListItem *item, ConferencePlanInfo *info);
+    void on_exportDocConferencePlanItem(ConferencePlanListItem *item, ConferencePlanInfo *info);
+    void on_checkBoxConferencePlanItem(ConferencePlanListItem *item, ConferencePlanInfo *info, int change);
 
     // Participants page: -- participant slots --
     void on_btnTabSystemSet_clicked();
@@ -598,6 +617,11 @@ private:
     FormFields userSaveRequest();
 
     // Plan page helpers and state: -- plans --
+    static QList<ConferencePlanInfo *> m_ConferencePlanListDatas;
+    static QList<int> m_ConferencePlanCheckeds;
+    std::unique_ptr<ListPage<ConferencePlanInfo, ConferencePlanListItem>> m_ConferencePlanPage;
+    // The plan form's checks, each warning and focusing its field.
+    bool checkConferencePlanForm();
 
     // Participants page helpers and state: -- participants --
     static QList<CanHuiRenInfo *> m_CanHuiRenListDatas;

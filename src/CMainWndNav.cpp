@@ -68,6 +68,8 @@ ListPageBase *CMainWnd::listPage(int index) const
         return m_ReplaceWordPage.get();
     case MainCommonWord:
         return m_CommonWordPage.get();
+    case MainConfPlan:
+        return m_ConferencePlanPage.get();
     case MainUserManage:
         return m_UserPage.get();
     case MainCanHuiRen:

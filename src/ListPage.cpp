@@ -303,10 +303,10 @@ void ListPageBase::saveForm()
     if (!m_form.check())
         return;
     const int id = m_widgets.idField->text().toInt();
-    ListPageForm::Fields fields{{QStringLiteral("action"), QStringLiteral("SaveRecord")},
+    ListPageForm::Fields fields{{QStringLiteral("action"), m_form.saveAction},
                                 {QStringLiteral("UserName"), m_wnd->m_LoginUserName},
                                 {QStringLiteral("UserId"), QString::number(m_wnd->m_LoginUserId)},
-                                {m_form.idKey, QString::number(id)}};
+                                {m_form.saveIdKey.isEmpty() ? m_form.idKey : m_form.saveIdKey, QString::number(id)}};
     fields << m_form.fieldsBeforeNewId();
     if (id < 1)
         fields << qMakePair(QStringLiteral("NewId"), CommonUtils::makeNewId());

@@ -47,6 +47,9 @@ struct ListPageForm
     // The page's own save fields, before and after the `NewId` of a new record.
     std::function<Fields()> fieldsBeforeNewId;
     std::function<Fields()> fieldsAfterNewId;
+    QString saveAction = QStringLiteral("SaveRecord");
+    // The id's name in the save when it differs from `idKey`.
+    QString saveIdKey;
     // The warning when the record to edit is no longer listed.
     QString unlistedText = QStringLiteral("请求失败！");
     // The form keeps the listed record's id, for a server whose record

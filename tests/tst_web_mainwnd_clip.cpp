@@ -260,12 +260,24 @@ void TestMainWndClip::refusedExportsKeepFiles()
 
 void TestMainWndClip::unreadableFileLeavesNoOverlay()
 {
-    const QString good = writeWav("meeting.wav", wav(12));
-    QVERIFY(openClip(good, QStringLiteral("裁剪时长:12.00秒")));
+    // On the empty page: the page stays empty and may be left.
     const QString bad = writeWav("broken.wav", QByteArray(4000, 'x'));
+    click("btnTabVoiceClip");
     m_fx->queueFileAnswer(bad);
     click("btnVoiceClipImportVoice");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fx->boxes().shown().isEmpty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().shown().size(), 1, 10000);
+    QVERIFY(!m_fx->window()->loadingLayer()->isVisible());
+    QVERIFY(!w<QWidget>("btnVoiceClipExportVoice")->isEnabled());
+    QVERIFY(m_fx->window()->m_CurrentSave);
+
+    // Over an open clip.
+    const QString good = writeWav("meeting.wav", wav(12));
+    m_fx->queueFileAnswer(good);
+    click("btnVoiceClipImportVoice");
+    QTRY_COMPARE_WITH_TIMEOUT(length(), QStringLiteral("裁剪时长:12.00秒"), 10000);
+    m_fx->queueFileAnswer(bad);
+    click("btnVoiceClipImportVoice");
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().shown().size(), 2, 10000);
     QVERIFY(!m_fx->window()->loadingLayer()->isVisible());
 
     // The clip open before stays open, and it is still what an export cuts.

@@ -4,6 +4,7 @@
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
+#include "DesktopOpener.h"
 #include "FileDialog.h"
 #include "UiHelper.h"
 #include "customplot/QVoiceClipPlot.h"
@@ -12,7 +13,6 @@
 #include "ui_CMainWnd.h"
 
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalBlocker>
 #include <QTime>
 
@@ -244,7 +244,7 @@ void CMainWnd::slot_export_clipvoice_result(uchar res, QString msg, QString file
         return;
     }
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("导出成功，是否要打开？")) == 1 && !filePath.isEmpty())
-        QProcess::startDetached(QStringLiteral("xdg-open"), {QFileInfo(filePath).absoluteFilePath()});
+        DesktopOpener::open(QFileInfo(filePath).absoluteFilePath());
 }
 
 void CMainWnd::handClipToFastForm(const QString &clipPath)

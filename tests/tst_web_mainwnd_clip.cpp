@@ -2,6 +2,7 @@
 // kept by the time edits and the plot, the exports and the hand-over of a
 // clip to the fast transcription form.
 #include "CMainWnd.h"
+#include "DesktopOpener.h"
 #include "FileBytes.h"
 #include "MainWndFixture.h"
 #include "UiHelper.h"
@@ -68,10 +69,13 @@ private:
     QString lastVoicePath();
 
     MainWndFixture *m_fx = nullptr;
+    QStringList m_opened; // what the desktop's file opener was given
 };
 
 void TestMainWndClip::init()
 {
+    m_opened.clear();
+    DesktopOpener::setHook([this](const QString &path) { m_opened << path; });
     m_fx = new MainWndFixture;
     QVERIFY(m_fx->isReady());
     QVERIFY(m_fx->openWindow());
@@ -81,6 +85,7 @@ void TestMainWndClip::cleanup()
 {
     delete m_fx;
     m_fx = nullptr;
+    DesktopOpener::setHook(nullptr);
 }
 
 QString TestMainWndClip::writeWav(const QString &name, const QByteArray &bytes)
@@ -184,10 +189,10 @@ void TestMainWndClip::exportWritesTheRange()
     QVERIFY(QDir().mkpath(QFileInfo(target).path()));
     QVERIFY(writeFile(target, "an earlier clip"));
     m_fx->queueFileAnswer(target);
-    m_fx->boxes().queueAnswer(0); // not opened
     click("btnVoiceClipExportVoice");
     QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().texts(), QStringList({"导出成功，是否要打开？"}), 10000);
     QVERIFY(!m_fx->window()->loadingLayer()->isVisible());
+    QCOMPARE(m_opened, QStringList({target}));
 
     const QString dialog = m_fx->fileDialogs().last();
     QCOMPARE(dialog.section('|', 0, 0), QStringLiteral("导出音频"));
@@ -288,6 +293,8 @@ void TestMainWndClip::unreadableFileLeavesNoOverlay()
     click("btnVoiceClipExportVoice");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(target), 10000);
     QCOMPARE(readFile(target).size(), 12 * kBytesPerSecond + 44);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().shown().size(), 3, 10000);
+    QVERIFY(m_opened.isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -31,6 +31,13 @@ QTime timeOf(qint64 ms)
     return QTime(0, 0).addMSecs(int(ms));
 }
 
+// What works only while a file is open; the open button always does.
+QList<QWidget *> openClipControls(Ui::CMainWnd *ui)
+{
+    return {ui->btnVoiceClipPlay,           ui->btnVoiceClipCloseVoice, ui->btnVoiceClipExportVoice,
+            ui->btnVoiceClipExportVoiceFast, ui->editVoiceClipStartTime, ui->editVoiceClipEndTime};
+}
+
 } // namespace
 
 void CMainWnd::initClipPage()
@@ -67,12 +74,8 @@ void CMainWnd::showLoadedClip(const DoubleVector &points, int len, qint64 durati
 {
     m_VoiceClipFilePath = m_VoiceClipLoadingPath;
     m_VoiceClipDuration = duration;
-    for (QWidget *w : {static_cast<QWidget *>(ui->btnVoiceClipPlay), static_cast<QWidget *>(ui->btnVoiceClipCloseVoice),
-                       static_cast<QWidget *>(ui->btnVoiceClipExportVoice),
-                       static_cast<QWidget *>(ui->btnVoiceClipExportVoiceFast),
-                       static_cast<QWidget *>(ui->editVoiceClipStartTime),
-                       static_cast<QWidget *>(ui->editVoiceClipEndTime)})
-        w->setEnabled(true);
+    for (QWidget *control : openClipControls(ui))
+        control->setEnabled(true);
 
     QVoiceClipPlot *plot = ui->widVoiceClipWav;
     plot->setContentsMargins(0, 0, 0, 0);
@@ -175,12 +178,8 @@ void CMainWnd::on_btnVoiceClipCloseVoice_clicked()
         ui->editVoiceClipStartTime->setTime(QTime(0, 0));
         ui->editVoiceClipEndTime->setTime(QTime(0, 0));
     }
-    for (QWidget *w : {static_cast<QWidget *>(ui->btnVoiceClipCloseVoice),
-                       static_cast<QWidget *>(ui->btnVoiceClipExportVoice),
-                       static_cast<QWidget *>(ui->btnVoiceClipExportVoiceFast),
-                       static_cast<QWidget *>(ui->btnVoiceClipPlay), static_cast<QWidget *>(ui->editVoiceClipStartTime),
-                       static_cast<QWidget *>(ui->editVoiceClipEndTime)})
-        w->setEnabled(false);
+    for (QWidget *control : openClipControls(ui))
+        control->setEnabled(false);
 
     QVoiceClipPlot *plot = ui->widVoiceClipWav;
     for (int i = 0; i < plot->graphCount(); ++i)

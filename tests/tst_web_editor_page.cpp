@@ -405,6 +405,23 @@ private slots:
             QVERIFY2(m.at(0).toString() != QLatin1String("xss"), qPrintable(m.at(1).toString()));
     }
 
+    // A bridge call that fails does not stop the page: here the choice of
+    // a sentence is still taken in, so choosing it again reports nothing.
+    void bridgeErrorIgnored()
+    {
+        QVERIFY(open(QStringLiteral("RealTimeConfModify.htm"), QStringLiteral("realtimeconf"), kContent));
+        QSignalSpy chosen(&m_bridge, &PreviewPage::sign_jsSetEditIndex);
+        QVERIFY(settle(QStringLiteral("click(text(0))")));
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(settle(QStringLiteral("var working = webobj.setEditIndex;"
+                                      "webobj.setEditIndex = function () { throw new Error('gone'); };"
+                                      "click(text(1));"
+                                      "webobj.setEditIndex = working;"
+                                      "click(text(1));")));
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(js(QStringLiteral("return activeIndex()")).toInt(), 1);
+    }
+
     void brokenInput_data()
     {
         QTest::addColumn<QString>("content");

@@ -4,9 +4,12 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -90,6 +93,8 @@ QByteArray EngineServer::control(const QString &command, const QByteArray &body)
     if (command == QLatin1String("engine-reset")) {
         m_frames = QJsonArray();
         m_keptAudioBytes = 0;
+        m_onStart = QJsonObject();
+        m_onStop = QJsonObject();
         return "{}";
     }
     return misbehave(QJsonDocument::fromJson(body).object());
@@ -169,12 +174,56 @@ void EngineServer::onText(Session *session, const QString &message)
     const QString name = header.value("name").toString();
     if (name == QLatin1String("StartTranscription")) {
         session->taskId = header.value("task_id").toString();
-        sendResult(session, QStringLiteral("TranscriptionStarted"), QJsonObject{{"session_id", newId()}});
+        answerStart(session);
     } else if (name == QLatin1String("StopTranscription")) {
-        if (session->inSentence)
-            endSentence(session);
-        sendResult(session, QStringLiteral("TranscriptionCompleted"), QJsonObject());
+        answerStop(session);
     }
+}
+
+// A start is accepted unless the test scripted a refusal ("status" other
+// than success, as "TaskFailed"); "close" then ends the connection.
+void EngineServer::answerStart(Session *session)
+{
+    const int status = m_onStart.value("status").toInt(kStatusSuccess);
+    if (status == kStatusSuccess)
+        sendResult(session, QStringLiteral("TranscriptionStarted"), QJsonObject{{"session_id", newId()}});
+    else
+        sendResult(session, QStringLiteral("TaskFailed"), QJsonObject(), status);
+    if (m_onStart.value("close").toBool())
+        session->socket->close(QWebSocketProtocol::CloseCodeNormal);
+}
+
+// After "delay_ms" (default at once): the sentence being spoken ends, then a
+// scripted last "sentence" (with "begin_time" and "time"), then the
+// completion unless "complete" is false.
+void EngineServer::answerStop(Session *session)
+{
+    const int delayMs = m_onStop.value("delay_ms").toInt();
+    if (delayMs <= 0) {
+        finishTask(session);
+        return;
+    }
+    const QPointer<QWebSocket> socket = session->socket;
+    QTimer::singleShot(delayMs, this, [this, socket] {
+        if (Session *open = m_sessions.value(socket.data()))
+            finishTask(open);
+    });
+}
+
+void EngineServer::finishTask(Session *session)
+{
+    if (session->inSentence)
+        endSentence(session);
+    if (m_onStop.contains("sentence")) {
+        sendResult(session, QStringLiteral("SentenceEnd"),
+                   QJsonObject{{"index", ++session->sentences},
+                               {"begin_time", m_onStop.value("begin_time")},
+                               {"time", m_onStop.value("time")},
+                               {"result", m_onStop.value("sentence")},
+                               {"confidence", 1.0}});
+    }
+    if (m_onStop.value("complete").toBool(true))
+        sendResult(session, QStringLiteral("TranscriptionCompleted"), QJsonObject());
 }
 
 void EngineServer::onBinary(Session *session, const QByteArray &data)
@@ -253,13 +302,19 @@ void EngineServer::sendResult(Session *session, const QString &name, const QJson
 
 // Makes every open connection misbehave at once: {"action": "status"
 // (with "status", default 40000004), "close" (with "code", default 1000),
-// "notjson", "badresult", "text" (with "text") or "token" (with "token",
-// the token later connections must carry)}.
+// "notjson", "badresult", "text" (with "text")}; or scripts later
+// connections: "token" (with "token", the token they must carry), "onstart"
+// and "onstop" (the answers to their start and stop, see answerStart and
+// answerStop).
 QByteArray EngineServer::misbehave(const QJsonObject &command)
 {
     const QString action = command.value("action").toString();
     if (action == QLatin1String("token")) {
         m_token = command.value("token").toString();
+        return "{}";
+    }
+    if (action == QLatin1String("onstart") || action == QLatin1String("onstop")) {
+        (action == QLatin1String("onstart") ? m_onStart : m_onStop) = command;
         return "{}";
     }
     int done = 0;
@@ -287,5 +342,6 @@ QByteArray EngineServer::misbehave(const QJsonObject &command)
 void EngineServer::record(const Session *session, QJsonObject entry)
 {
     entry.insert("conn", session ? session->id : 0);
+    entry.insert("ms", QDateTime::currentMSecsSinceEpoch());
     m_frames.append(entry);
 }

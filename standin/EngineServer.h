@@ -62,6 +62,9 @@ private:
     static QString sentenceText(const Session *session);
     void record(const Session *session, QJsonObject entry);
     QByteArray misbehave(const QJsonObject &command);
+    void answerStart(Session *session);
+    void answerStop(Session *session);
+    void finishTask(Session *session);
 
     QString m_path;
     QString m_token;
@@ -71,4 +74,7 @@ private:
     int m_nextId = 1;
     QJsonArray m_frames;
     qint64 m_keptAudioBytes = 0;
+    // How later starts and stops are answered; cleared by engine-reset.
+    QJsonObject m_onStart;
+    QJsonObject m_onStop;
 };

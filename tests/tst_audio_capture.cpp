@@ -342,10 +342,18 @@ void TestAudioCapture::failedWriteEndsTheRecording()
     const QByteArray pcm = tone(500);
     QCOMPARE(m_mic.write(pcm), qint64(pcm.size()));
 
-    // The recording-error path: capture stops, the page hears 1001.
+    // The recording-error path: capture stops, the page hears 1001 (the
+    // engine's answer to the stop may still bring the last sentence after it).
+    const auto recordingError = [] {
+        for (const SpeechCb &cb : EngineHarness::events()) {
+            if (cb.errorCode == 1001)
+                return cb;
+        }
+        return SpeechCb();
+    };
     QTRY_VERIFY(!EngineHarness::events(QStringLiteral("audiostop")).isEmpty());
-    QTRY_COMPARE(EngineHarness::events().last().errorCode, 1001);
-    const SpeechCb error = EngineHarness::events().last();
+    QTRY_COMPARE(recordingError().errorCode, 1001);
+    const SpeechCb error = recordingError();
     QCOMPARE(error.backType, QStringLiteral("speech"));
     QCOMPARE(error.content, QStringLiteral("录音写入失败，已录下的部分保存在") + wavPath);
     QCOMPARE(m_client->getState(), QAudio::IdleState);

@@ -40,6 +40,8 @@ private slots:
     void replies_data();
     void replies();
     void stopMessage();
+    void lastSentenceAfterStop_data();
+    void lastSentenceAfterStop();
     void stopWhileNotConnected();
     void captureCallsWithoutCapture();
 
@@ -86,6 +88,7 @@ void TestSpeechEngine::cleanup()
     m_client = nullptr;
     m_engine.reset();
     EngineHarness::events().clear();
+    RecordSpeech::setEngineTimings({});
 }
 
 void TestSpeechEngine::startMessage_data()
@@ -278,6 +281,47 @@ void TestSpeechEngine::stopMessage()
     QCOMPARE(frames.at(2).text, QString::fromUtf8(kStopTemplate)
                                     .arg(QStringLiteral("plomvek"), start.value("message_id").toString(),
                                          start.value("task_id").toString()));
+    QCOMPARE(frames.at(3).code, 1000);
+}
+
+void TestSpeechEngine::lastSentenceAfterStop_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<int>("stopWaitMs");
+
+    // A wait far beyond the test's patience: only the completion can end it.
+    QTest::newRow("engine completes") << true << 600000;
+    QTest::newRow("engine never completes") << false << 800;
+}
+
+// The engine answers the stop a little later with the meeting's last
+// sentence; the client keeps reading until the completion or its limit.
+void TestSpeechEngine::lastSentenceAfterStop()
+{
+    QFETCH(bool, complete);
+    QFETCH(int, stopWaitMs);
+    RecordSpeech::setEngineTimings({stopWaitMs, 500, 5});
+    m_engine.send({{"action", "onstop"},
+                   {"delay_ms", 200},
+                   {"sentence", "最后一句：散会"},
+                   {"begin_time", 61000},
+                   {"time", 63500},
+                   {"complete", complete}});
+    m_client->setReplaceWordArray(jsonArray(R"([{"VoiceWord":"散会","ReplaceWord":"会议结束"}])"));
+    connectClient();
+    QVERIFY(m_client->stopSpeechRecord());
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+
+    const QList<SpeechCb> speech = EngineHarness::events(QStringLiteral("speech"));
+    QCOMPARE(speech.size(), 1);
+    QCOMPARE(speech.first().errorCode, 0);
+    QCOMPARE(speech.first().asrState, kAsrSentenceEnd);
+    QCOMPARE(speech.first().content, QStringLiteral("最后一句：会议结束"));
+    QCOMPARE(speech.first().startTime, qint64(61000));
+    QCOMPARE(speech.first().endTime, qint64(63500));
+    const QList<EngineFrame> frames = m_engine.frames();
+    QCOMPARE(frames.size(), 4); // open, start, stop, close
+    QCOMPARE(frames.at(3).type, QStringLiteral("close"));
     QCOMPARE(frames.at(3).code, 1000);
 }
 

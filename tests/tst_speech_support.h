@@ -20,6 +20,7 @@ struct EngineFrame
     QByteArray data;
     int size = 0;
     int code = 0;
+    qint64 ms = 0; // when the stand-in recorded it, in ms since the epoch
 };
 
 class EngineHarness
@@ -49,6 +50,7 @@ public:
             f.data = QByteArray::fromBase64(o.value("base64").toString().toLatin1());
             f.size = o.value("size").toInt();
             f.code = o.value("code").toInt();
+            f.ms = qint64(o.value("ms").toDouble());
             if (type.isEmpty() || f.type == type)
                 list << f;
         }

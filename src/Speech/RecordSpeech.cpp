@@ -25,6 +25,8 @@ constexpr int kCaptureBufferBytes = 640;
 const char kNamespace[] = "SpeechTranscriber";
 constexpr int kStatusSuccess = 20000000;
 constexpr int kStatusReconnect = 40000004;
+// Retry delays stop doubling here (over a day at the shipped timings).
+constexpr int kMaxRetryShift = 16;
 
 // The weight of a common word. The server's lists carry it as text, so a
 // text holding a whole decimal number counts as that number.
@@ -58,6 +60,12 @@ bool RecordSpeech::m_IsLocal = true;
 QString RecordSpeech::m_MessageId;
 QString RecordSpeech::m_TaskId;
 bool RecordSpeech::m_WsEstablished = false;
+bool RecordSpeech::m_TaskStarted = false;
+bool RecordSpeech::m_Stopping = false;
+bool RecordSpeech::m_Reopening = false;
+int RecordSpeech::m_Retries = 0;
+bool RecordSpeech::m_RecognitionEnded = false;
+RecordSpeech::EngineTimings RecordSpeech::m_Timings;
 
 RecordSpeech::RecordSpeech()
 {
@@ -70,6 +78,8 @@ RecordSpeech::RecordSpeech()
     m_IsLocal = true;
     m_MessageId.clear();
     m_TaskId.clear();
+    m_Stopping = false;
+    resetRecovery();
     if (!m_RecvWs)
         m_RecvWs = new QWebSocket(QString(), QWebSocketProtocol::Version13);
 
@@ -88,11 +98,19 @@ RecordSpeech::RecordSpeech()
     m_CacheTimer = new QTimer(this);
     m_CacheTimer->setInterval(kCacheIntervalMs);
     connect(m_CacheTimer, &QTimer::timeout, this, &RecordSpeech::slotCacheTimeout);
+    m_StopTimer = new QTimer(this);
+    m_StopTimer->setSingleShot(true);
+    connect(m_StopTimer, &QTimer::timeout, this, &RecordSpeech::finishStop);
+    m_RetryTimer = new QTimer(this);
+    m_RetryTimer->setSingleShot(true);
+    connect(m_RetryTimer, &QTimer::timeout, this, &RecordSpeech::onRetryTimeout);
     Init();
 }
 
 RecordSpeech::~RecordSpeech()
 {
+    // The connection outlives this client: nothing would end its stop wait.
+    finishStop();
     // The capture object is a child of this client and goes with it.
     if (m_AudioInput && m_AudioInput->parent() == this) {
         m_AudioInput = nullptr;
@@ -153,6 +171,11 @@ QString RecordSpeech::getToken()
     return m_Token;
 }
 
+void RecordSpeech::setEngineTimings(const EngineTimings &timings)
+{
+    m_Timings = timings;
+}
+
 QString RecordSpeech::engineSetting(const QString &key)
 {
     const QSettings settings(QStringLiteral("%1/%2").arg(CommonUtils::getCurrentPath(), QStringLiteral("appconfig.ini")),
@@ -183,6 +206,7 @@ bool RecordSpeech::isConnected()
 void RecordSpeech::openConnection()
 {
     m_WsEstablished = false;
+    m_TaskStarted = false;
     m_RecvWs->open(QUrl(QStringLiteral("%1?token=%2").arg(m_WsUrl, getToken()), QUrl::TolerantMode));
 }
 
@@ -190,6 +214,8 @@ void RecordSpeech::openConnection()
 
 void RecordSpeech::createDataRecvWS()
 {
+    // A new recording does not wait for the last one's closing sentences.
+    finishStop();
     if (isConnected())
         return;
     try {
@@ -199,17 +225,67 @@ void RecordSpeech::createDataRecvWS()
     }
 }
 
+// An engine that keeps failing must not be hammered with a new connection
+// (and a new transcription) for every trigger: retries are spaced, doubling,
+// and limited; a retry already waiting absorbs further triggers.
 void RecordSpeech::reConnect()
 {
-    if (!m_AudioInput || m_AudioInput->state() != QAudio::ActiveState)
+    // A recording whose device has not delivered yet (idle) is running too;
+    // a paused or stopped one is not reconnected.
+    if (!m_AudioInput || m_RecognitionEnded || m_AudioInput->state() == QAudio::SuspendedState
+        || m_AudioInput->state() == QAudio::StoppedState)
         return;
+    m_WsEstablished = false;
     const QAbstractSocket::SocketState state = m_RecvWs->state();
     if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState
         || state == QAbstractSocket::BoundState)
         m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
-    if (isConnected())
+    if (isConnected() || m_RetryTimer->isActive())
         return;
+    if (m_Retries >= m_Timings.maxRetries) {
+        endRecognition(QStringLiteral("语音识别连接中断，录音继续"));
+        return;
+    }
+    m_RetryTimer->start(m_Timings.firstRetryMs << qMin(m_Retries, kMaxRetryShift));
+    ++m_Retries;
+}
+
+void RecordSpeech::onRetryTimeout()
+{
+    // A recording paused meanwhile is still the same meeting: reconnect it.
+    if (!m_AudioInput || m_RecognitionEnded)
+        return;
+    m_Reopening = true;
     openConnection();
+}
+
+// Recognition is over for this recording (capture goes on): the page is told
+// once, and nothing reconnects until the next recording starts.
+void RecordSpeech::endRecognition(const QString &why)
+{
+    if (m_RecognitionEnded)
+        return;
+    m_RecognitionEnded = true;
+    m_RetryTimer->stop();
+    m_Reopening = false;
+    m_WsEstablished = false;
+    if (m_RecvWs->state() != QAbstractSocket::UnconnectedState)
+        m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    SpeechCb cb;
+    cb.backType = QStringLiteral("speech");
+    cb.errorCode = kRecognitionError;
+    cb.asrState = kAsrFailed;
+    cb.content = why;
+    notify(cb);
+}
+
+void RecordSpeech::resetRecovery()
+{
+    if (m_RetryTimer)
+        m_RetryTimer->stop();
+    m_Reopening = false;
+    m_Retries = 0;
+    m_RecognitionEnded = false;
 }
 
 QJsonObject RecordSpeech::vocabulary() const
@@ -228,6 +304,7 @@ void RecordSpeech::onConnected()
     if (!isConnected())
         return;
     m_WsEstablished = true;
+    m_Reopening = false;
     m_MessageId = CommonUtils::makeNewId();
     m_TaskId = CommonUtils::makeNewId();
     const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
@@ -251,7 +328,8 @@ void RecordSpeech::onConnected()
 
 void RecordSpeech::sendStopMessage()
 {
-    if (!isConnected())
+    resetRecovery();
+    if (!isConnected() || m_Stopping)
         return;
     const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
                              {QStringLiteral("message_id"), m_MessageId},
@@ -259,7 +337,21 @@ void RecordSpeech::sendStopMessage()
                              {QStringLiteral("namespace"), QLatin1String(kNamespace)},
                              {QStringLiteral("task_id"), m_TaskId}};
     m_RecvWs->sendTextMessage(QString::fromUtf8(compactJson(QJsonObject{{QStringLiteral("header"), header}})));
-    m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    // The engine still holds the meeting's last sentence: keep reading until
+    // it completes or closes, for a bounded time.
+    m_Stopping = true;
+    m_WsEstablished = false;
+    m_StopTimer->start(m_Timings.stopWaitMs);
+}
+
+void RecordSpeech::finishStop()
+{
+    if (!m_Stopping)
+        return;
+    m_Stopping = false;
+    m_StopTimer->stop();
+    if (isConnected())
+        m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
 }
 
 void RecordSpeech::onTextMessageReceived(const QString &message)
@@ -297,16 +389,36 @@ void RecordSpeech::onTextMessageReceived(const QString &message)
         } else {
             qDebug() << "onTextMessageReceived:message:" << name << "   statusInt:" << status;
             qCDebug(lcSpeechText) << "engine reply:" << message;
+            onErrorStatus(name, status);
         }
     } catch (const std::exception &e) {
         qDebug() << "onTextMessageReceived:" << e.what();
     }
 }
 
+// A failed stop ends the wait for the last sentences. During a recording, a
+// task the engine refused (at its start, or failed later) would be refused
+// again on every new connection: recognition ends there.
+void RecordSpeech::onErrorStatus(const QString &name, qint64 status)
+{
+    if (m_Stopping) {
+        finishStop();
+        return;
+    }
+    if (!m_AudioInput || (m_TaskStarted && name != QLatin1String("TaskFailed")))
+        return;
+    endRecognition(QStringLiteral("语音识别服务拒绝了转写（%1），录音继续").arg(status));
+}
+
 void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QString &name)
 {
     if (name == QLatin1String("TranscriptionStarted")) {
+        m_TaskStarted = true;
         notify(QStringLiteral("startsp"), 0, QStringLiteral("Shakehand success!"));
+        return;
+    }
+    if (name == QLatin1String("TranscriptionCompleted")) {
+        finishStop();
         return;
     }
     const bool interim = name == QLatin1String("TranscriptionResultChanged");
@@ -325,6 +437,8 @@ void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QStrin
         cb.startTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("begin_time")));
         cb.endTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("time")));
     }
+    // The engine transcribes again: a later loss starts a fresh series.
+    m_Retries = 0;
     notify(cb);
 }
 
@@ -346,6 +460,7 @@ QString RecordSpeech::replaceContent(const QString &text) const
 
 void RecordSpeech::onReadChannelFinished()
 {
+    finishStop();
     // Only the close of an established connection is the engine going away;
     // a refused opening (wrong token or address) would otherwise be retried
     // without end.
@@ -362,6 +477,10 @@ void RecordSpeech::onDisConnected()
 void RecordSpeech::onError(QAbstractSocket::SocketError error)
 {
     qDebug() << "onError:" << error << "   " << m_RecvWs->errorString();
+    // A retry that cannot reach the engine (or is refused at the door) would
+    // fail the same way again.
+    if (m_Reopening && !m_WsEstablished)
+        endRecognition(QStringLiteral("无法连接语音识别服务，录音继续"));
 }
 
 void RecordSpeech::onPong(quint64 elapsedTime, const QByteArray &payload)
@@ -431,6 +550,7 @@ bool RecordSpeech::startSpeechRecord()
     // transcribe, so nothing is started.
     if (!startRecord())
         return false;
+    resetRecovery();
     createDataRecvWS();
     return true;
 }

@@ -31,6 +31,23 @@ class RecordSpeech : public QObject
 public:
     using ResultCallBack = void (*)(SpeechCb *);
 
+    // The error code of a "speech" event that says recognition has ended
+    // while the recording goes on: the engine refused the task, or it could
+    // not be reached again. (1001 is a recording error, which ends capture.)
+    static constexpr int kRecognitionError = 1002;
+
+    // How long the engine gets after the stop message to send its last
+    // sentences and complete, and how lost connections are retried: after
+    // firstRetryMs, then twice as long each time, at most maxRetries times in
+    // a row without a sentence in between.
+    struct EngineTimings
+    {
+        int stopWaitMs = 3000;
+        int firstRetryMs = 500;
+        int maxRetries = 5;
+    };
+    static void setEngineTimings(const EngineTimings &timings);
+
     RecordSpeech();
     ~RecordSpeech() override;
 
@@ -78,6 +95,8 @@ private slots:
     void slotNotify();
     void slotReadAudio();
     void onPcmWriteFailed();
+    void finishStop();
+    void onRetryTimeout();
 
 private:
     static void notify(SpeechCb &cb);
@@ -85,9 +104,12 @@ private:
     bool startRecord();
     void releaseAudioInput();
     bool writeWavFile();
+    void onErrorStatus(const QString &name, qint64 status);
     void handleTranscriberReply(const QJsonObject &reply, const QString &name);
     QJsonObject vocabulary() const;
     void sendStopMessage();
+    void endRecognition(const QString &why);
+    void resetRecovery();
     void openConnection();
     static bool isConnected();
 
@@ -97,6 +119,8 @@ private:
     bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
     QTimer *m_CacheTimer = nullptr;
+    QTimer *m_StopTimer = nullptr;
+    QTimer *m_RetryTimer = nullptr;
     QString m_CacheFilePath;
     QJsonArray m_ReplaceWordArray;
     QJsonArray m_CommonWordArray;
@@ -120,4 +144,16 @@ private:
     static QString m_TaskId;
     // The current connection got past its opening handshake.
     static bool m_WsEstablished;
+    // The engine confirmed the current connection's transcription.
+    static bool m_TaskStarted;
+    // The stop message went out; the connection stays open for the last
+    // sentences until the engine completes, closes or the wait is over.
+    static bool m_Stopping;
+    // The current opening is a retry after a lost connection.
+    static bool m_Reopening;
+    // Lost connections retried since the engine last sent a sentence.
+    static int m_Retries;
+    // This recording gets no more recognition (refused, or given up).
+    static bool m_RecognitionEnded;
+    static EngineTimings m_Timings;
 };

@@ -1,0 +1,181 @@
+// The recognition client while a meeting records through the real sound
+// server: an engine that refuses the task is not asked again, a connection
+// the engine keeps dropping is retried, spaced and limited, and capture goes
+// on either way; the page hears why recognition ended.
+#include "Speech/RecordSpeech.h"
+#include "MicrophonePipe.h"
+#include "TestWorkDir.h"
+#include "tst_speech_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int kSpeakStepMs = 100;
+constexpr int kBytesPerMs = 32;
+constexpr int kFirstRetryMs = 100;
+constexpr int kMaxRetries = 3;
+
+QList<SpeechCb> recognitionErrors()
+{
+    QList<SpeechCb> errors;
+    for (const SpeechCb &cb : EngineHarness::events(QStringLiteral("speech"))) {
+        if (cb.errorCode != 0)
+            errors << cb;
+    }
+    return errors;
+}
+
+} // namespace
+
+class TestAudioEngineReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void refusedTaskIsNotRetried_data();
+    void refusedTaskIsNotRetried();
+    void droppedConnectionIsRetriedSpacedAndLimited();
+
+private:
+    bool start();
+    bool speakUntil(const std::function<bool()> &done);
+    void speakFor(int ms);
+    void checkRecognitionEnded(const QString &content, int connections);
+
+    TestWorkDir m_dir;
+    EngineHarness m_engine;
+    MicrophonePipe m_mic;
+    RecordSpeech *m_client = nullptr;
+};
+
+void TestAudioEngineReconnect::initTestCase()
+{
+    const QString missing = m_mic.open();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    QVERIFY(m_engine.isReady());
+}
+
+void TestAudioEngineReconnect::init()
+{
+    RecordSpeech::setEngineTimings({3000, kFirstRetryMs, kMaxRetries});
+    m_client = new RecordSpeech;
+    m_client->setResultCallBack(&EngineHarness::collect);
+    m_client->setWsUrl(m_engine.wsUrl());
+}
+
+void TestAudioEngineReconnect::cleanup()
+{
+    m_client->stopSpeechRecord();
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
+    delete m_client;
+    m_client = nullptr;
+    m_engine.reset();
+    EngineHarness::events().clear();
+    RecordSpeech::setEngineTimings({});
+}
+
+bool TestAudioEngineReconnect::start()
+{
+    m_client->setAudioDeviceInfo(QAudioDeviceInfo::defaultInputDevice());
+    m_client->setAudioFilePath(m_dir.filePath(QStringLiteral("meeting.wav")));
+    return m_client->startSpeechRecord();
+}
+
+// The meeting goes on (quietly, so the engine hears no sentence) while the
+// client deals with its engine.
+bool TestAudioEngineReconnect::speakUntil(const std::function<bool()> &done)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done()) {
+        if (elapsed.hasExpired(15000))
+            return false;
+        m_mic.write(QByteArray(kSpeakStepMs * kBytesPerMs, '\0'));
+        QTest::qWait(kSpeakStepMs);
+    }
+    return true;
+}
+
+// Long enough for several retries at the test's timings, had there been any.
+void TestAudioEngineReconnect::speakFor(int ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    speakUntil([&] { return elapsed.hasExpired(ms); });
+}
+
+void TestAudioEngineReconnect::checkRecognitionEnded(const QString &content, int connections)
+{
+    QVERIFY(speakUntil([] { return !recognitionErrors().isEmpty(); }));
+    speakFor(8 * kFirstRetryMs);
+    QCOMPARE(m_engine.frames(QStringLiteral("open")).size(), connections);
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), connections);
+    const QList<SpeechCb> errors = recognitionErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().errorCode, RecordSpeech::kRecognitionError);
+    QCOMPARE(errors.first().asrState, kAsrFailed);
+    QCOMPARE(errors.first().content, content);
+    // The recording itself goes on.
+    QCOMPARE(m_client->getState(), QAudio::ActiveState);
+    QVERIFY(EngineHarness::events(QStringLiteral("audiostop")).isEmpty());
+}
+
+void TestAudioEngineReconnect::refusedTaskIsNotRetried_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("engineCloses");
+
+    QTest::newRow("refused and closed") << 40000001 << true;
+    QTest::newRow("refused, left open") << 40000003 << false;
+}
+
+void TestAudioEngineReconnect::refusedTaskIsNotRetried()
+{
+    QFETCH(int, status);
+    QFETCH(bool, engineCloses);
+    m_engine.send({{"action", "onstart"}, {"status", status}, {"close", engineCloses}});
+    QVERIFY(start());
+    checkRecognitionEnded(QStringLiteral("语音识别服务拒绝了转写（%1），录音继续").arg(status), 1);
+    QVERIFY(EngineHarness::events(QStringLiteral("startsp")).isEmpty());
+
+    // The refusal ends this recording's recognition only.
+    QVERIFY(m_client->stopSpeechRecord());
+    m_engine.send({{"action", "onstart"}});
+    QVERIFY(start());
+    QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 1; }));
+    QCOMPARE(m_engine.frames(QStringLiteral("open")).size(), 2);
+}
+
+void TestAudioEngineReconnect::droppedConnectionIsRetriedSpacedAndLimited()
+{
+    // Every connection is accepted and dropped right after its start.
+    m_engine.send({{"action", "onstart"}, {"close", true}});
+    QVERIFY(start());
+    checkRecognitionEnded(QStringLiteral("语音识别连接中断，录音继续"), 1 + kMaxRetries);
+
+    const QList<EngineFrame> opens = m_engine.frames(QStringLiteral("open"));
+    const QList<EngineFrame> closes = m_engine.frames(QStringLiteral("close"));
+    QSet<QString> tasks;
+    for (const EngineFrame &f : m_engine.frames(QStringLiteral("text")))
+        tasks << QJsonDocument::fromJson(f.text.toUtf8()).object().value("header").toObject().value("task_id").toString();
+    QCOMPARE(tasks.size(), 1 + kMaxRetries);
+    // Each retry waits twice as long as the one before (the margin covers
+    // the engine noting the close a little after the client saw it).
+    for (int retry = 1; retry <= kMaxRetries; ++retry) {
+        const qint64 waited = opens.at(retry).ms - closes.at(retry - 1).ms;
+        const qint64 delay = qint64(kFirstRetryMs) << (retry - 1);
+        QVERIFY2(waited >= delay / 2, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(retry).arg(waited)));
+    }
+}
+
+QTEST_MAIN(TestAudioEngineReconnect)
+#include "tst_audio_engine_reconnect.moc"

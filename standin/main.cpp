@@ -55,10 +55,12 @@ int main(int argc, char *argv[])
                                          "plomvek");
     const QCommandLineOption runningPolls(QStringLiteral("running-polls"),
                                           "Polls a transcription task answers RUNNING before it finishes.", "n", "3");
+    const QCommandLineOption trainingPolls(QStringLiteral("training-polls"),
+                                           "Polls a text training answers Training before it is deployed.", "n", "2");
     const QCommandLineOption seedDemo(QStringLiteral("seed-demo"),
                                       "Give the demo account records in every state, models and participants.");
     parser.addOptions({host, port, engineHost, dataDir, demoUser, demoPassword, enginePort, engineToken, runningPolls,
-                       seedDemo});
+                       trainingPolls, seedDemo});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -70,7 +72,7 @@ int main(int argc, char *argv[])
     UploadEndpoint::install(server);
     TaskRecordEndpoint tasks(server, parser.value(runningPolls).toInt());
     tasks.install();
-    TxtTrainEndpoint::install(server);
+    TxtTrainEndpoint::install(server, parser.value(trainingPolls).toInt());
     CanHuiRenEndpoint::install(server);
     WordEndpoint::install(server);
     ConferencePlanEndpoint::install(server);

@@ -175,6 +175,7 @@ void DemoRecords::seed(StandInServer &server, const QString &user, int runningPo
         TxtTrainEndpoint::addText(server, user, QStringLiteral("通用会议模型"), 2);
         TxtTrainEndpoint::addText(server, user, QStringLiteral("医疗术语模型"), 2);
         TxtTrainEndpoint::addText(server, user, QStringLiteral("法律文书模型"), 1);
+        TxtTrainEndpoint::addText(server, user, QStringLiteral("季度例会纪要"), 0);
     }
     if (CanHuiRenEndpoint::count(server, user) == 0) {
         const int states[] = {1, 1, 0, -1, 1};

@@ -352,6 +352,11 @@ private slots:
         QCOMPARE(js(QStringLiteral("return text(0).textContent")).toString(), QStringLiteral("第一句"));
         QCOMPARE(js(QStringLiteral("return entries()")).toString(),
                  QStringLiteral("1、第一句|2、第二句换行 <b>|3、第三句"));
+        // For a look by eye: the page in summary mode.
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+        QDir().mkpath(shots);
+        QVERIFY(m_view->grab().save(shots + QStringLiteral("/editor_page_summary.png")));
+
         QString zhaiyao;
         QVERIFY(!savedContent(&zhaiyao).isEmpty());
         QCOMPARE(zhaiyao, QStringLiteral(R"([{"result_id":"a0","content":"第一句","index":0},)"

@@ -15,6 +15,7 @@
 #include "item/ReplaceWordListItem.h"
 #include "item/UserManageListItem.h"
 #include "item/ConferencePlanListItem.h"
+#include "item/TxtTrainListItem.h"
 #include "ui_CMainWnd.h"
 
 #include <QDebug>
@@ -114,6 +115,7 @@ CMainWnd::~CMainWnd()
     m_CanHuiRenPage.reset();
     m_UserPage.reset();
     m_ConferencePlanPage.reset();
+    m_TxtTrainPage.reset();
     stopWorkers();
     delete ui;
 }

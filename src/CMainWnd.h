@@ -58,6 +58,8 @@ class CommonWordListItem;
 class CanHuiRenInfo;
 class CanHuiRenListItem;
 class RecordPlayer;
+class TxtTrainInfo;
+class TxtTrainListItem;
 class UserItemData;
 class UserManageListItem;
 class ConferencePlanInfo;
@@ -363,6 +365,22 @@ private slots:
     void on_btnRealTimeConfImport_clicked();
 
     // Text training page: -- training slots --
+    void on_btnTabTxtTrain_clicked();
+    void on_btnTxtTrainSearch_clicked();
+    void on_btnTxtTrainPagePrev_clicked();
+    void on_btnTxtTrainPageNext_clicked();
+    void on_btnTxtTrainPageRefresh_clicked();
+    void on_btnTxtTrainAllDelete_clicked();
+    void on_chkTxtTrainCheckAll_stateChanged(int state);
+    void on_btnTxtTrainCreate_clicked();
+    void on_btnTxtTrainCreateImport_clicked();
+    void on_btnTxtTrainCreateSave_clicked();
+    void on_btnTxtTrainCreateCancel_clicked();
+    void on_deleteTxtTrainItem(TxtTrainListItem *item, TxtTrainInfo *info);
+    void on_enabledTxtTrainItem(TxtTrainListItem *item, TxtTrainInfo *info);
+    void on_disabledTxtTrainItem(TxtTrainListItem *item, TxtTrainInfo *info);
+    void on_trainTxtTrainItem(TxtTrainListItem *item, TxtTrainInfo *info);
+    void on_checkBoxTxtTrainItem(TxtTrainListItem *item, TxtTrainInfo *info, int state);
 
     // User management page: -- user slots --
     void on_btnTabUserManage_clicked();
@@ -607,6 +625,30 @@ private:
     bool fetchRecord(const QString &endpoint, int taskId, QJsonObject *record);
 
     // Training page helpers and state: -- training --
+public:
+    static QList<TxtTrainInfo *> m_TxtTrainListDatas;
+    static QList<int> m_TxtTrainCheckeds;
+    // The wait between two polls of a training's state (30 s; tests shorten it).
+    static void setTrainPollInterval(int ms);
+    QTimer *trainStateTimer() const { return m_TxtTrainStateTimer; }
+    void GetTxtTrainPageList();
+
+private:
+    void WaitTrainTxtTrainResult(int trainId);
+    void SetImportTrainContent(const QString &content);
+    // Switches a listed text on or off ("trainenable", "traindisable").
+    void switchTxtTrain(TxtTrainInfo *info, const QString &action);
+    // Posts one training action for a text, with the login identity.
+    QByteArray postTxtTrain(const QString &action, int trainId) const;
+    void followTraining(int trainId);
+    // The end of a followed training: the overlay goes, and the list starts
+    // afresh when it is on display.
+    void endTraining(bool reload);
+    // The list's first page without key word, the form emptied.
+    void resetTxtTrainPage();
+    std::unique_ptr<ListPage<TxtTrainInfo, TxtTrainListItem>> m_TxtTrainPage;
+    QTimer *m_TxtTrainStateTimer = nullptr;
+    int m_TxtTrainFollowedId = 0;
 
     // User page helpers and state: -- users --
     static QList<UserItemData *> m_UserListDatas;

@@ -74,6 +74,8 @@ ListPageBase *CMainWnd::listPage(int index) const
         return m_UserPage.get();
     case MainCanHuiRen:
         return m_CanHuiRenPage.get();
+    case MainTxtTrain:
+        return m_TxtTrainPage.get();
     default:
         return nullptr;
     }
@@ -118,10 +120,13 @@ void CMainWnd::tabContainer_currentChanged(int index)
         m_VoiceFastTaskId = 0;
 
     page->resetForEntry();
-    page->showListPage();
+    if (!page->options().listPageAfterLoad)
+        page->showListPage();
     if ((index == MainOffLineConf || index == MainVoiceFast) && m_mediaPlayer.state() == QMediaPlayer::PlayingState)
         m_mediaPlayer.stop();
     page->load();
+    if (page->options().listPageAfterLoad)
+        page->showListPage();
     enableTabButtonsExcept(index);
     // The task poll belongs to the offline and fast pages: it runs while one
     // of them is on display.

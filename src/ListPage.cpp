@@ -230,7 +230,10 @@ void ListPageBase::deleteOne(int row, int id)
 
 void ListPageBase::resetForEntry()
 {
-    m_wnd->m_KeyWord.clear();
+    if (m_options.keepSearchOnEntry)
+        m_wnd->m_KeyWord = m_widgets.keyword->text().trimmed();
+    else
+        m_wnd->m_KeyWord.clear();
     clearRecords();
     m_ticked.clear();
     m_wnd->m_CurPage = 1;
@@ -239,6 +242,8 @@ void ListPageBase::resetForEntry()
     m_wnd->m_Total = 0;
     m_widgets.prev->setCursor(Qt::PointingHandCursor);
     m_widgets.next->setCursor(Qt::PointingHandCursor);
+    if (m_options.keepSearchOnEntry)
+        return;
     m_widgets.keyword->clear();
     m_widgets.checkAll->setChecked(false);
 }
@@ -287,8 +292,10 @@ void ListPageBase::editRecord(bool listed, int id)
 void ListPageBase::createRecord()
 {
     m_widgets.stacked->setCurrentIndex(1);
-    m_widgets.formTitle->setText(m_form.createTitle);
     m_form.reset();
+    if (m_form.createOnly)
+        return;
+    m_widgets.formTitle->setText(m_form.createTitle);
     m_widgets.idField->setText(QStringLiteral("0"));
     m_widgets.idField->hide();
 }
@@ -302,14 +309,16 @@ void ListPageBase::saveForm()
 {
     if (!m_form.check())
         return;
-    const int id = m_widgets.idField->text().toInt();
     ListPageForm::Fields fields{{QStringLiteral("action"), m_form.saveAction},
                                 {QStringLiteral("UserName"), m_wnd->m_LoginUserName},
-                                {QStringLiteral("UserId"), QString::number(m_wnd->m_LoginUserId)},
-                                {m_form.saveIdKey.isEmpty() ? m_form.idKey : m_form.saveIdKey, QString::number(id)}};
-    fields << m_form.fieldsBeforeNewId();
-    if (id < 1)
-        fields << qMakePair(QStringLiteral("NewId"), CommonUtils::makeNewId());
+                                {QStringLiteral("UserId"), QString::number(m_wnd->m_LoginUserId)}};
+    if (!m_form.createOnly) {
+        const int id = m_widgets.idField->text().toInt();
+        fields << qMakePair(m_form.saveIdKey.isEmpty() ? m_form.idKey : m_form.saveIdKey, QString::number(id));
+        fields << m_form.fieldsBeforeNewId();
+        if (id < 1)
+            fields << qMakePair(QStringLiteral("NewId"), CommonUtils::makeNewId());
+    }
     fields << m_form.fieldsAfterNewId();
     finishSave(ServerReply::parse(post(fields)));
 }
@@ -322,9 +331,15 @@ void ListPageBase::finishSave(const ServerReply &reply)
         return;
     }
     if (!reply.isSuccess()) {
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败!"));
+        const bool own = m_form.showRefusalMessage && !reply.message().isEmpty();
+        UiHelper::ShowMessageBoxWarn(own ? reply.message() : QStringLiteral("操作失败!"));
         return;
     }
+    restart();
+}
+
+void ListPageBase::restart()
+{
     m_wnd->m_KeyWord.clear();
     clearRecords();
     m_wnd->m_CurPage = 1;

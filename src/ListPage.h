@@ -55,6 +55,11 @@ struct ListPageForm
     // The form keeps the listed record's id, for a server whose record
     // reply does not carry it.
     bool idFromRecord = false;
+    // A form that only creates records: it has no title or id field, and its
+    // save sends neither an id nor a `NewId`.
+    bool createOnly = false;
+    // A refused save shows the server's message ("操作失败!" when it has none).
+    bool showRefusalMessage = false;
 };
 
 // What sets one list page apart from the others.
@@ -70,6 +75,11 @@ struct ListPageOptions
     // reply, and before it shows a refused bulk delete; the others do not.
     bool hideOverlayOnEmptyLoad = false;
     bool hideOverlayBeforeRefusal = false;
+    // Entering the tab keeps the search the page shows (the key word is taken
+    // from its box) and the check-all box as they are.
+    bool keepSearchOnEntry = false;
+    // Entering the tab brings back the list page after the load, not before.
+    bool listPageAfterLoad = false;
     // Entering the tab leaves a form that was left open in front of the
     // reloaded list, with its contents.
     bool keepFormOnEntry = false;
@@ -114,6 +124,8 @@ public:
     // Reports a save's reply; a successful one brings back the list's first
     // page without key word.
     void finishSave(const ServerReply &reply);
+    // Back to the list's first page without key word, reloaded.
+    void restart();
 
 protected:
     // Deletes one record given its row in the record list (-1: not listed).

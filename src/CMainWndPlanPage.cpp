@@ -3,7 +3,6 @@
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
-#include "DesktopOpener.h"
 #include "FileDialog.h"
 #include "ListPage.h"
 #include "Public/TolvBase/TolvBase.h"
@@ -11,8 +10,6 @@
 #include "item/ConferencePlanListItem.h"
 #include "ui_CMainWnd.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSettings>
@@ -210,20 +207,7 @@ void CMainWnd::on_btnCreateConferencePlanSave_clicked()
 
 void CMainWnd::on_btnConferencePlanTemplate_clicked()
 {
-    const QString path = templateCopy(kPlanTemplate, QStringLiteral("模版文件不存在！"));
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        UiHelper::ShowMessageBoxError(QStringLiteral("模版文件不存在！"));
-        return;
-    }
-    // The copy of a read-only resource is read-only; the user is to edit it.
-    // The owner's bits are what counts: the superuser may write any file.
-    const QFile::Permissions permissions = QFile::permissions(path);
-    if (!(permissions & QFile::WriteOwner) || !(permissions & QFile::ReadOwner))
-        QFile::setPermissions(path, permissions | QFile::ReadOwner | QFile::WriteOwner);
-    DesktopOpener::open(info.absoluteFilePath());
+    openTemplate(kPlanTemplate);
 }
 
 void CMainWnd::on_exportDocConferencePlanItem(ConferencePlanListItem *, ConferencePlanInfo *info)

@@ -43,6 +43,7 @@ private slots:
     void refusedTaskIsNotRetried_data();
     void refusedTaskIsNotRetried();
     void droppedConnectionIsRetriedSpacedAndLimited();
+    void retryRefusedAtTheDoorIsReported();
 
 private:
     bool start();
@@ -175,6 +176,19 @@ void TestAudioEngineReconnect::droppedConnectionIsRetriedSpacedAndLimited()
         const qint64 delay = qint64(kFirstRetryMs) << (retry - 1);
         QVERIFY2(waited >= delay / 2, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(retry).arg(waited)));
     }
+}
+
+void TestAudioEngineReconnect::retryRefusedAtTheDoorIsReported()
+{
+    QVERIFY(start());
+    QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 1; }));
+    // The engine comes back wanting another token: the retry is refused
+    // before it becomes a connection, and that ends recognition.
+    m_engine.send({{"action", "token"}, {"token", "changed"}});
+    m_engine.send({{"action", "close"}});
+    checkRecognitionEnded(QStringLiteral("无法连接语音识别服务，录音继续"), 1);
+    QCOMPARE(m_engine.frames(QStringLiteral("refused")).size(), 1);
+    m_engine.send({{"action", "token"}, {"token", "plomvek"}});
 }
 
 QTEST_MAIN(TestAudioEngineReconnect)

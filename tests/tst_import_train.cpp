@@ -5,6 +5,7 @@
 #include "TestWorkDir.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QTextCodec>
 #include <QThread>
@@ -78,6 +79,7 @@ private slots:
     void requestsAnsweredInOrder();
     void rtfToText_data();
     void rtfToText();
+    void fuzzSeedsReplay();
 
 signals:
     void importFile(QString docType, QString srcPath);
@@ -292,6 +294,42 @@ void TestImportTrain::rtfToText()
     QString out = QStringLiteral("before:");
     QCOMPARE(parser.RtfToText(rtf, out), ok);
     QCOMPARE(out, QStringLiteral("before:") + text);
+}
+
+// The seeds the readers' fuzz targets start from (fuzz/corpus): each one
+// goes through its reader as the targets feed it, and the reader keeps its
+// contract on all of them.
+void TestImportTrain::fuzzSeedsReplay()
+{
+    const QString corpus = QStringLiteral(TEST_DATA_DIR "/../../fuzz/corpus/");
+    const QHash<QString, QString> expected{{QStringLiteral("gbk.rtf"), QStringLiteral("中文文本\n")},
+                                           {QStringLiteral("runs.docx"), QStringLiteral("A & B中文")}};
+    int replayed = 0;
+    QDirIterator rtf(corpus + QStringLiteral("rtf"), QDir::Files);
+    while (rtf.hasNext()) {
+        QFile file(rtf.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        RtfParser parser;
+        QString out = QStringLiteral("before:");
+        const bool ok = parser.RtfToText(QString::fromUtf8(file.readAll()), out);
+        QVERIFY2(ok || out == QStringLiteral("before:"), qPrintable(rtf.fileName()));
+        if (expected.contains(rtf.fileName()))
+            QCOMPARE(out, QStringLiteral("before:") + expected.value(rtf.fileName()));
+        ++replayed;
+    }
+    QDirIterator docx(corpus + QStringLiteral("docx"), QDir::Files);
+    while (docx.hasNext()) {
+        QFile file(docx.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text;
+        const ImportTrainThread::WordRead read = ImportTrainThread::wordDocumentText(file, text);
+        if (expected.contains(docx.fileName())) {
+            QCOMPARE(int(read), int(ImportTrainThread::WordRead::Ok));
+            QCOMPARE(text, expected.value(docx.fileName()));
+        }
+        ++replayed;
+    }
+    QVERIFY(replayed >= 2);
 }
 
 QTEST_MAIN(TestImportTrain)

@@ -7,11 +7,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QXmlStreamReader>
-#include <QtGui/private/qzipreader_p.h>
 
 #include <zlib.h>
-
-#include <algorithm>
 
 #include <string>
 
@@ -45,7 +42,7 @@ struct ZipEntry
 };
 
 // Finds `name` in the archive's central directory.
-EntryRead findZipEntry(QFile &file, const QString &name, ZipEntry &entry)
+EntryRead findZipEntry(QIODevice &file, const QString &name, ZipEntry &entry)
 {
     constexpr qint64 kEndRecord = 22;
     const qint64 fileSize = file.size();
@@ -85,7 +82,7 @@ EntryRead findZipEntry(QFile &file, const QString &name, ZipEntry &entry)
 // Inflates `compressedSize` bytes from the file's position in steps, giving
 // up as soon as the output would pass `limit`: the sizes an archive declares
 // may lie, and a few megabytes can inflate to gigabytes.
-EntryRead inflateCapped(QFile &file, qint64 compressedSize, qint64 limit, QByteArray &data)
+EntryRead inflateCapped(QIODevice &file, qint64 compressedSize, qint64 limit, QByteArray &data)
 {
     z_stream stream = {};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
@@ -126,12 +123,9 @@ EntryRead inflateCapped(QFile &file, qint64 compressedSize, qint64 limit, QByteA
 }
 
 // Reads one stored or deflated entry whole, at most `limit` bytes of it.
-EntryRead readZipEntry(const QString &path, const QString &name, qint64 limit, QByteArray &data)
+EntryRead readZipEntry(QIODevice &file, const QString &name, qint64 limit, QByteArray &data)
 {
-    QFile file(path);
     ZipEntry entry;
-    if (!file.open(QIODevice::ReadOnly))
-        return EntryRead::Invalid;
     const EntryRead found = findZipEntry(file, name, entry);
     if (found != EntryRead::Ok)
         return found;
@@ -186,7 +180,6 @@ ImportTrainThread::ImportTrainThread(QObject *parent)
 
 ImportTrainThread::~ImportTrainThread()
 {
-    delete m_ZipReader;
     delete m_RtfParser;
 }
 
@@ -211,24 +204,25 @@ void ImportTrainThread::slot_import_file(QString docType, QString srcPath)
         fail(QStringLiteral("参数错误或路径为空！"));
 }
 
+ImportTrainThread::WordRead ImportTrainThread::wordDocumentText(QIODevice &docx, QString &text)
+{
+    QByteArray xml;
+    const EntryRead read = readZipEntry(docx, kDocumentEntry, kMaxDocumentXmlSize, xml);
+    if (read == EntryRead::TooLarge)
+        return WordRead::TooLarge;
+    if (read != EntryRead::Ok || xml.isEmpty() || !wordText(xml, text))
+        return WordRead::Invalid;
+    return WordRead::Ok;
+}
+
 void ImportTrainThread::importDocx(const QString &srcPath)
 {
-    m_ZipReader = new QZipReader(srcPath, QIODevice::ReadOnly);
-    const QVector<QZipReader::FileInfo> entries = m_ZipReader->fileInfoList();
-    const bool isWord = std::any_of(entries.cbegin(), entries.cend(), [](const QZipReader::FileInfo &entry) {
-        return entry.filePath.contains(QLatin1String("document.xml"));
-    });
-    delete m_ZipReader;
-    m_ZipReader = nullptr;
-    if (!isWord)
-        return fail(QStringLiteral("无效的Word文件！"));
-
-    QByteArray xml;
-    const EntryRead read = readZipEntry(srcPath, kDocumentEntry, kMaxDocumentXmlSize, xml);
-    if (read == EntryRead::TooLarge)
-        return fail(QStringLiteral("Word文件内容过大！"));
+    QFile file(srcPath);
     QString text;
-    if (read != EntryRead::Ok || xml.isEmpty() || !wordText(xml, text))
+    const WordRead read = file.open(QIODevice::ReadOnly) ? wordDocumentText(file, text) : WordRead::Invalid;
+    if (read == WordRead::TooLarge)
+        return fail(QStringLiteral("Word文件内容过大！"));
+    if (read != WordRead::Ok)
         return fail(QStringLiteral("无效的Word文件！"));
     emit signal_import_result(TOLV_SUCCESS, text);
 }

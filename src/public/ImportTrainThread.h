@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QString>
 
-class QZipReader;
+class QIODevice;
 class RtfParser;
 
 // Turns a file chosen for text training into plain text, on a thread of its
@@ -23,6 +23,13 @@ public:
     explicit ImportTrainThread(QObject *parent = nullptr);
     ~ImportTrainThread() override;
 
+    enum class WordRead { Ok, Invalid, TooLarge };
+    // The text of a Word file read from `docx` (open, seekable): every w:t
+    // of its "word/document.xml", entities decoded, joined with nothing
+    // between; that part is inflated only up to kMaxDocumentXmlSize. Touches
+    // nothing but the device and `text`, so any thread may call it.
+    static WordRead wordDocumentText(QIODevice &docx, QString &text);
+
 public slots:
     // docType: "docx", "rtf", "csv" or "txt" (case-sensitive).
     void slot_import_file(QString docType, QString srcPath);
@@ -36,6 +43,5 @@ private:
     void importText(const QString &srcPath, bool csv);
     void fail(const QString &message);
 
-    QZipReader *m_ZipReader = nullptr;
     RtfParser *m_RtfParser = nullptr;
 };

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the training import's text readers (RTF and
+# Word) with address and undefined-behaviour checks, using Debian's clang:
+#
+#   fuzz/build_text_readers.sh [out-dir]          # default /tmp/fuzz-text-readers
+#   <out-dir>/fuzz_rtf -max_total_time=180 <work-corpus> fuzz/corpus/rtf
+#   <out-dir>/fuzz_docx_text -max_total_time=180 <work-corpus> fuzz/corpus/docx
+#
+# Run a target with a scratch corpus folder first and the checked-in seeds
+# second, so that new findings do not land in the source tree. The seeds are
+# replayed by tests/tst_fuzz_corpus.cpp in the ordinary test run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=${1:-/tmp/fuzz-text-readers}
+mkdir -p "$out"
+moc=$(command -v moc || echo /usr/lib/qt5/bin/moc)
+flags=(-std=c++17 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -I"$root/src" $(pkg-config --cflags Qt5Core))
+libs=($(pkg-config --libs Qt5Core) -lz)
+
+"$moc" "$root/src/public/RtfParser.h" -o "$out/moc_RtfParser.cpp"
+"$moc" "$root/src/public/ImportTrainThread.h" -o "$out/moc_ImportTrainThread.cpp"
+
+clang++ "${flags[@]}" -o "$out/fuzz_rtf" "$root/fuzz/fuzz_rtf.cpp" "$root/src/public/RtfParser.cpp" \
+    "$out/moc_RtfParser.cpp" "${libs[@]}"
+clang++ "${flags[@]}" -o "$out/fuzz_docx_text" "$root/fuzz/fuzz_docx_text.cpp" \
+    "$root/src/public/ImportTrainThread.cpp" "$root/src/public/RtfParser.cpp" "$root/src/CommonUtils.cpp" \
+    "$out/moc_RtfParser.cpp" "$out/moc_ImportTrainThread.cpp" "${libs[@]}"
+echo "built $out/fuzz_rtf and $out/fuzz_docx_text"

@@ -178,6 +178,7 @@ void TestMainWndCanHuiRen::cardsAndEnrolment()
     // The enrolment waits on the server and the list follows it.
     const int loads = m_fx->requests("canhuiren", "pagelist").size();
     cardNamed("王强")->findChild<QPushButton *>("staItemBtn")->click();
+    QCOMPARE(m_fx->requests("canhuiren", "getenrollvector").size(), 1);
     const RecordedRequest enrol = m_fx->requests("canhuiren", "getenrollvector").last();
     QCOMPARE(enrol.fieldNames(), QStringList({"action", "serial", "taskid"}));
     QVERIFY(m_fx->boxes().shown().isEmpty());
@@ -268,13 +269,14 @@ void TestMainWndCanHuiRen::serverSampleNames()
 
     // Saved untouched: the name and the server's own text, nothing uploaded.
     click("btnCreateCanHuiRenSave");
+    QVERIFY(m_fx->requests("uploadvoice").isEmpty());
+    QCOMPARE(m_fx->requests("canhuiren", "SaveRecord").size(), 1);
     const RecordedRequest save = m_fx->requests("canhuiren", "SaveRecord").last();
     QCOMPARE(save.fieldNames(),
              QStringList({"action", "UserName", "UserId", "CanHuiRen_Id", "NewId", "TrueName", "RegVoice"}));
     QCOMPARE(save.field("CanHuiRen_Id"), QByteArray("5"));
     QCOMPARE(save.field("NewId"), kNewId.toUtf8());
     QCOMPARE(QString::fromUtf8(save.field("RegVoice")), regVoice);
-    QVERIFY(m_fx->requests("uploadvoice").isEmpty());
     QCOMPARE(w<QStackedWidget>("stackedCanHuiRen")->currentIndex(), 0);
 
     // Discarding removes only the form's own sample.

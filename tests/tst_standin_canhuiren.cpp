@@ -3,8 +3,8 @@
 // finishes after the delay a test sets, and the saves it refuses.
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
+#include "public/WavHeader.h"
 
-#include <QDataStream>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -22,17 +22,7 @@ const QString kNoSample = QStringLiteral("未找到注册音频，请重新录�
 QByteArray shortWav()
 {
     const quint32 dataBytes = 16000;
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    wav.append(QByteArray(int(dataBytes), '\0'));
-    return wav;
+    return WavHeader::toBytes(WavHeader::make(1, 16000, 16, dataBytes)) + QByteArray(int(dataBytes), '\0');
 }
 
 QString newIdOf(char digit)

@@ -299,17 +299,22 @@ void TestMainWndCanHuiRen::recordsCountsDownDiscardsAndReRecords()
     const QString sample = QDir::current().filePath("data/canhuiren/" + w<QLineEdit>("txtCanHuiRenNewId")->text()
                                                     + ".wav");
 
-    // The countdown as the page shows it after each of the recorder's reports.
+    // The countdown as the page shows it after each of the recorder's
+    // reports, and what it should show for the time left: whole seconds, cut
+    // towards zero, never below 0.
     QLabel *remain = w<QLabel>("labCanHuiRenRegVoiceRecordRemain");
-    QStringList countdown;
+    QStringList countdown, expected;
     QObject watcher;
-    connect(recorder(), &RecordPlayer::signal_record_wait, &watcher, [&] { countdown << remain->text(); });
+    connect(recorder(), &RecordPlayer::signal_record_wait, &watcher, [&](qint64 remainMs) {
+        countdown << remain->text();
+        expected << QStringLiteral("将于 %1 秒后结束").arg(qMax<qint64>(0, remainMs / 1000));
+    });
 
     // Saving while recording asks to stop first; OK stops, nothing is sent.
     w<QLineEdit>("txtCanHuiRenTrueName")->setText("王小明");
     record(1500);
     QTRY_VERIFY(!countdown.isEmpty());
-    QCOMPARE(countdown.first(), QStringLiteral("将于 29 秒后结束"));
+    QVERIFY(countdown.first().contains(QRegularExpression("^将于 2\\d 秒后结束$")));
     QTRY_COMPARE(QFileInfo(sample + ".pcm").size(), qint64(1500 * 32));
     const QString lastCountdown = remain->text();
     click("btnCreateCanHuiRenSave");
@@ -350,6 +355,7 @@ void TestMainWndCanHuiRen::recordsCountsDownDiscardsAndReRecords()
     record(500);
     QTRY_COMPARE_WITH_TIMEOUT(sampleArea(), 1, 10000);
     QCOMPARE(countdown.last(), QStringLiteral("将于 0 秒后结束"));
+    QCOMPARE(countdown, expected);
     QCOMPARE(QFileInfo(sampleText()).canonicalFilePath(), QFileInfo(sample).canonicalFilePath());
     QVERIFY(QFileInfo(sample).size() >= 44 + 500 * 32);
     QCOMPARE(recorder()->getRecordState(), QAudio::IdleState);

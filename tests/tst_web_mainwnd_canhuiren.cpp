@@ -161,16 +161,17 @@ void TestMainWndCanHuiRen::cardsAndEnrolment()
 
     struct Shown
     {
-        const char *name, *state, *failure;
+        const char *name, *state, *colour, *failure;
         bool enrolButton;
     };
-    const QList<Shown> expected{{"张伟", "注册成功", "", false},
-                                {"王强", "等待训练", "", true},
-                                {"刘洋", "注册失败", "音频质量不足，请重新录制", true}};
+    const QList<Shown> expected{{"张伟", "注册成功", "#0000ff", "", false},
+                                {"王强", "等待训练", "#faa700", "", true},
+                                {"刘洋", "注册失败", "#ff0000", "音频质量不足，请重新录制", true}};
     for (const Shown &e : expected) {
         CanHuiRenListItem *c = cardNamed(QString::fromUtf8(e.name));
         QVERIFY2(c, e.name);
         QCOMPARE(c->findChild<QLabel *>("labTrainState")->text(), QString::fromUtf8(e.state));
+        QVERIFY(c->findChild<QLabel *>("labTrainState")->styleSheet().contains(e.colour));
         QCOMPARE(c->findChild<QLabel *>("labTrainFailed")->text(), QString::fromUtf8(e.failure));
         QCOMPARE(!c->findChild<QPushButton *>("staItemBtn")->isHidden(), e.enrolButton);
     }

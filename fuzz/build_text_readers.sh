@@ -24,6 +24,7 @@ libs=($(pkg-config --libs Qt5Core) -lz)
 clang++ "${flags[@]}" -o "$out/fuzz_rtf" "$root/fuzz/fuzz_rtf.cpp" "$root/src/public/RtfParser.cpp" \
     "$out/moc_RtfParser.cpp" "${libs[@]}"
 clang++ "${flags[@]}" -o "$out/fuzz_docx_text" "$root/fuzz/fuzz_docx_text.cpp" \
-    "$root/src/public/ImportTrainThread.cpp" "$root/src/public/RtfParser.cpp" "$root/src/CommonUtils.cpp" \
+    "$root/src/public/ImportTrainThread.cpp" "$root/src/public/RtfParser.cpp" "$root/src/public/ZipEntryReader.cpp" \
+    "$root/src/CommonUtils.cpp" \
     "$out/moc_RtfParser.cpp" "$out/moc_ImportTrainThread.cpp" "${libs[@]}"
 echo "built $out/fuzz_rtf and $out/fuzz_docx_text"

@@ -11,7 +11,6 @@
 #include "ui_CMainWnd.h"
 
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSettings>
 
 QList<ConferencePlanInfo *> CMainWnd::m_ConferencePlanListDatas;
@@ -22,16 +21,6 @@ namespace {
 const QString kPlanEndpoint = QStringLiteral("conferenceplan");
 const QString kPlanTemplate = QStringLiteral("PlanTemplate.docx");
 const QString kDocxKey = QStringLiteral("LastDocxPath");
-
-// A fixed-line number: "0", an area code that starts with a non-zero digit
-// (three or four digits with the 0), "-", and a local number of six to eight
-// digits that starts with a non-zero digit. Zeros elsewhere are ordinary
-// digits ("010-62345678", "0571-88086666").
-bool isFixedLine(const QString &number)
-{
-    static const QRegularExpression pattern(QStringLiteral("^0[1-9][0-9]{1,2}-[1-9][0-9]{5,7}$"));
-    return pattern.match(number).hasMatch();
-}
 
 // The trimmed text of a required field; warns and focuses it when empty.
 bool filled(QLineEdit *field, const QString &warning)
@@ -123,7 +112,7 @@ bool CMainWnd::checkConferencePlanForm()
         || !filled(ui->txtConferencePlan_Telephone, QStringLiteral("联系电话不能为空")))
         return false;
     const QString phone = ui->txtConferencePlan_Telephone->text().trimmed();
-    if (m_TolvBase->isValidMobile(phone) || isFixedLine(phone))
+    if (m_TolvBase->isValidMobile(phone) || m_TolvBase->isValidTelephone(phone))
         return true;
     UiHelper::ShowMessageBoxWarn(QStringLiteral("联系电话不正确"));
     ui->txtConferencePlan_Telephone->setFocus();

@@ -176,6 +176,11 @@ void TestImportTrain::imports_data()
                 "<w:r><w:t>B&lt;C</w:t></w:r></w:p><w:p><w:r><w:t>第二段</w:t></w:r></w:p>")
         << 0 << QStringLiteral("A & B<C第二段");
     QTest::newRow("docx without text") << "docx" << "l.docx" << docx("<w:p/>") << 0 << "";
+    // Text that compresses far: the input ends long before the output does.
+    const QByteArray longRun(300000, 'a');
+    QTest::newRow("docx highly compressed") << "docx" << "l2.docx"
+                                            << docx("<w:p><w:r><w:t>" + longRun + "</w:t></w:r></w:p>") << 0
+                                            << QString::fromLatin1(longRun);
     QTest::newRow("docx not a zip") << "docx" << "m.docx" << QByteArray("PK not really") << 1 << "无效的Word文件！";
     QTest::newRow("docx without document")
         << "docx" << "n.docx" << zip({{QStringLiteral("word/styles.xml"), "<x/>"}}) << 1 << "无效的Word文件！";
@@ -194,8 +199,9 @@ void TestImportTrain::imports_data()
     const QByteArray inflatesLarge =
         docx(QByteArray(int(ImportTrainThread::kMaxDocumentXmlSize) + 1024, ' '));
     QTest::newRow("docx too large") << "docx" << "r.docx" << inflatesLarge << 1 << "Word文件内容过大！";
+    // Data that inflates past the size its entry states is a broken archive.
     QTest::newRow("docx lying size") << "docx" << "s.docx" << withDeclaredSize(inflatesLarge, 100) << 1
-                                     << "Word文件内容过大！";
+                                     << "无效的Word文件！";
 
     QTest::newRow("missing file") << "txt" << "" << QByteArray() << 1 << "无效的文件！";
     QTest::newRow("empty type") << "" << "t.txt" << QByteArray("text") << 1 << "参数错误或路径为空！";

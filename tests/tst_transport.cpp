@@ -240,8 +240,11 @@ void TestTransport::phoneNumbers_data()
     QTest::newRow("mobile trailing blank") << "13812345678 " << false << false;
     QTest::newRow("mobile 12x") << "12812345678" << false << false;
     QTest::newRow("telephone") << "0571-87654321" << false << true;
-    QTest::newRow("telephone zero in area") << "0101-87654321" << false << false;
-    QTest::newRow("telephone zero in number") << "0571-87054321" << false << false;
+    QTest::newRow("telephone zero in area") << "0101-87654321" << false << true;
+    QTest::newRow("telephone zero in number") << "0571-87054321" << false << true;
+    QTest::newRow("telephone three-digit area") << "010-62345678" << false << true;
+    QTest::newRow("telephone local starts with 0") << "010-02345678" << false << false;
+    QTest::newRow("telephone without area") << "12345" << false << false;
 }
 
 void TestTransport::phoneNumbers()

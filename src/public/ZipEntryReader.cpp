@@ -42,14 +42,20 @@ ZipEntryReader::ZipEntryReader(const QString &path)
     m_valid = m_file.open(QIODevice::ReadOnly) && readDirectory();
 }
 
+ZipEntryReader::ZipEntryReader(QIODevice *device)
+    : m_device(device)
+{
+    m_valid = device->isReadable() && !device->isSequential() && readDirectory();
+}
+
 bool ZipEntryReader::readDirectory()
 {
-    const qint64 fileSize = m_file.size();
+    const qint64 fileSize = m_device->size();
     // The end record with at most a full comment after it.
     const qint64 tailSize = qMin<qint64>(fileSize, kEndRecordSize + 0xFFFF);
-    if (tailSize < kEndRecordSize || !m_file.seek(fileSize - tailSize))
+    if (tailSize < kEndRecordSize || !m_device->seek(fileSize - tailSize))
         return false;
-    const QByteArray tail = m_file.read(tailSize);
+    const QByteArray tail = m_device->read(tailSize);
     const int end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
     if (end < 0 || end + kEndRecordSize > tail.size())
         return false;
@@ -57,9 +63,9 @@ bool ZipEntryReader::readDirectory()
     const quint32 count = le16(record + 10);
     const qint64 dirSize = le32(record + 12);
     const qint64 dirOffset = le32(record + 16);
-    if (dirSize > kMaxDirectorySize || dirOffset + dirSize > fileSize || !m_file.seek(dirOffset))
+    if (dirSize > kMaxDirectorySize || dirOffset + dirSize > fileSize || !m_device->seek(dirOffset))
         return false;
-    const QByteArray dir = m_file.read(dirSize);
+    const QByteArray dir = m_device->read(dirSize);
     if (dir.size() != dirSize)
         return false;
     const char *p = dir.constData();
@@ -118,14 +124,14 @@ ZipEntryReader::Read ZipEntryReader::extract(const Entry &entry, qint64 cap, QIO
         return Read::Broken;
     if (entry.size > cap)
         return Read::TooLarge;
-    if (!m_file.seek(entry.localHeader))
+    if (!m_device->seek(entry.localHeader))
         return Read::Broken;
-    const QByteArray local = m_file.read(kLocalHeaderSize);
+    const QByteArray local = m_device->read(kLocalHeaderSize);
     if (local.size() != kLocalHeaderSize || le32(local.constData()) != 0x04034b50)
         return Read::Broken;
     const qint64 dataStart =
         entry.localHeader + kLocalHeaderSize + le16(local.constData() + 26) + le16(local.constData() + 28);
-    if (dataStart + entry.compressedSize > m_file.size() || !m_file.seek(dataStart))
+    if (dataStart + entry.compressedSize > m_device->size() || !m_device->seek(dataStart))
         return Read::Broken;
     if (entry.method == 0)
         return copyStored(entry, out);
@@ -140,7 +146,7 @@ ZipEntryReader::Read ZipEntryReader::copyStored(const Entry &entry, QIODevice *o
         return Read::Broken;
     uLong crc = crc32(0, nullptr, 0);
     for (qint64 left = entry.size; left > 0;) {
-        const QByteArray chunk = m_file.read(qMin<qint64>(left, kChunk));
+        const QByteArray chunk = m_device->read(qMin<qint64>(left, kChunk));
         if (chunk.isEmpty() || !writeAll(out, chunk.constData(), chunk.size()))
             return Read::Broken;
         crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
@@ -165,7 +171,7 @@ ZipEntryReader::Read ZipEntryReader::inflateTo(const Entry &entry, QIODevice *ou
     bool needInput = true;
     for (;;) {
         if (stream.avail_in == 0 && needInput) {
-            in = m_file.read(qMin<qint64>(left, kChunk));
+            in = m_device->read(qMin<qint64>(left, kChunk));
             if (in.isEmpty())
                 break; // the data ends before the stream does
             left -= in.size();

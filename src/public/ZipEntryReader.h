@@ -37,6 +37,8 @@ public:
     enum class Read { Ok, Broken, TooLarge };
 
     explicit ZipEntryReader(const QString &path);
+    // Reads an archive already open for reading; the device stays the caller's.
+    explicit ZipEntryReader(QIODevice *device);
 
     // False when the file is not a ZIP archive whose directory can be read.
     bool isValid() const { return m_valid; }
@@ -54,6 +56,7 @@ private:
     Read inflateTo(const Entry &entry, QIODevice *out);
 
     QFile m_file;
+    QIODevice *m_device = &m_file;
     QVector<Entry> m_entries;
     bool m_valid = false;
 };

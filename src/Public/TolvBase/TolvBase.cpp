@@ -215,7 +215,10 @@ bool TolvBase::isValidMobile(const QString &phoneNum)
     return wholeMatch(QStringLiteral("^1([356789][0-9]|4[579]|66|7[0135678]|9[89])[0-9]{8}$"), phoneNum);
 }
 
+// "0", an area code that starts with a non-zero digit, "-", and a local
+// number that starts with a non-zero digit; zeros elsewhere are ordinary
+// digits ("010-62345678", "0571-88086666").
 bool TolvBase::isValidTelephone(const QString &phoneNum)
 {
-    return wholeMatch(QStringLiteral("^0([1-9]{2,3})[-][1-9]{6,8}$"), phoneNum);
+    return wholeMatch(QStringLiteral("^0[1-9][0-9]{1,2}-[1-9][0-9]{5,7}$"), phoneNum);
 }

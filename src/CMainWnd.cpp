@@ -112,9 +112,9 @@ CMainWnd::~CMainWnd()
     m_ReplaceWordPage.reset();
     m_CommonWordPage.reset();
     // -- list page releases --
-    m_CanHuiRenPage.reset();
     m_UserPage.reset();
     m_ConferencePlanPage.reset();
+    m_CanHuiRenPage.reset();
     m_TxtTrainPage.reset();
     stopWorkers();
     delete ui;

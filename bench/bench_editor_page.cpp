@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,9 +48,15 @@ public:
         m_view.show();
     }
 
-    // Milliseconds from filling the bridge to "loaded", or -1.
-    qint64 load(const QString &content)
+    struct Load
     {
+        qint64 loaded = -1; // ms from filling the bridge to "loaded"
+        qint64 shown = -1;  // ms until the page, laid out, answers a script
+    };
+
+    Load load(const QString &content)
+    {
+        Load times;
         m_messages.clear();
         QElapsedTimer clock;
         clock.start();
@@ -57,8 +64,11 @@ public:
                                  QStringLiteral("三小时的会议"), QString(), content, QString());
         m_view.load(QUrl(QStringLiteral("qrc:/image/thirdpart/VoiceFastModify.htm")));
         if (!waitFor(QStringLiteral("loaded")))
-            return -1;
-        return clock.elapsed();
+            return times;
+        times.loaded = clock.elapsed();
+        js(QStringLiteral("document.body.offsetHeight"));
+        times.shown = clock.elapsed();
+        return times;
     }
 
     QVariant js(const QString &script)
@@ -133,21 +143,28 @@ int main(int argc, char **argv)
     std::printf("transcript: %d sentences over 3 h, %lld bytes of JSON\n", kSentences,
                 static_cast<long long>(content.toUtf8().size()));
 
-    const qint64 cold = h.load(content);
-    std::printf("load to \"loaded\", first page in a fresh web engine: %lld ms\n", static_cast<long long>(cold));
+    const Harness::Load cold = h.load(content);
+    std::printf("first page in a fresh web engine: \"loaded\" after %lld ms, laid out after %lld ms\n",
+                static_cast<long long>(cold.loaded), static_cast<long long>(cold.shown));
     // Each measured load follows an empty transcript, as an editor opens
     // after another record; the empty one alone is the fixed part.
-    QVector<qint64> empty;
-    QVector<qint64> full;
+    QVector<qint64> emptyLoaded, emptyShown, fullLoaded, fullShown;
     for (int i = 0; i < 5; ++i) {
-        empty.append(h.load(QStringLiteral("[]")));
-        full.append(h.load(content));
+        const Harness::Load empty = h.load(QStringLiteral("[]"));
+        const Harness::Load full = h.load(content);
+        emptyLoaded.append(empty.loaded);
+        emptyShown.append(empty.shown);
+        fullLoaded.append(full.loaded);
+        fullShown.append(full.shown);
     }
-    std::sort(empty.begin(), empty.end());
-    std::sort(full.begin(), full.end());
-    std::printf("load to \"loaded\", empty transcript (median of 5): %lld ms\n", static_cast<long long>(empty.at(2)));
-    std::printf("load to \"loaded\", %d sentences (median of 5): %lld ms (target <= 1000)\n", kSentences,
-                static_cast<long long>(full.at(2)));
+    auto median = [](QVector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return static_cast<long long>(v.at(v.size() / 2));
+    };
+    std::printf("empty transcript (median of 5): \"loaded\" after %lld ms, laid out after %lld ms\n",
+                median(emptyLoaded), median(emptyShown));
+    std::printf("%d sentences (median of 5): \"loaded\" after %lld ms, laid out after %lld ms (target <= 1000)\n",
+                kSentences, median(fullLoaded), median(fullShown));
     std::printf("sentences in the page: %d\n", h.js(QStringLiteral("document.querySelectorAll('.sentences .text').length")).toInt());
 
     // Playback as the player reports it: a position every 100 ms.

@@ -10,8 +10,7 @@ class QJsonObject;
 class RecordJson
 {
 public:
-    // A number outside the range of int also gives 0; a fraction is cut
-    // towards zero.
+    // A number outside the range of int, or with a fraction, also gives 0.
     static int number(const QJsonObject &object, const QString &key);
     static QString text(const QJsonObject &object, const QString &key);
 };

@@ -95,6 +95,7 @@ CMainWnd::CMainWnd(QWidget *parent)
     initPlanPage();
     initCanHuiRenPage();
     initView();
+    initSubtitleWindows();
     initEditors();
     initClipPage();
     initData();

@@ -191,6 +191,8 @@ public slots:
     void slot_more_safeexit();
     void slot_more_aboutus();
     void slot_modify_myinfo();
+    // A subtitle window's close button: subtitles off.
+    void slot_parent_close();
 
     void slot_sendMessage(QString msg, int msgType, int taskid);
     void slot_sendProgress(int progress);
@@ -492,6 +494,12 @@ private:
     ListPageBase *listPage(int index) const;
 
     // Frame helpers.
+    // The subtitle strip (in a host window of its own) and the full-screen
+    // subtitle window; both are made hidden.
+    void initSubtitleWindows();
+    std::unique_ptr<QWidget> m_widgetSubtitle;
+    class frmSubtitle *m_frmSubtitle = nullptr;
+    class frmFullScreen *m_frmFullScreen = nullptr;
     void setTrayShown(bool shown);
     void exitApplication();
 

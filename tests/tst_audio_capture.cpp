@@ -88,19 +88,12 @@ void TestAudioCapture::initTestCase()
 
 void TestAudioCapture::init()
 {
-    m_client = new RecordSpeech;
-    m_client->setResultCallBack(&EngineHarness::collect);
-    m_client->setWsUrl(m_engine.wsUrl());
+    m_client = m_engine.newClient();
 }
 
 void TestAudioCapture::cleanup()
 {
-    m_client->stopSpeechRecord();
-    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
-    delete m_client;
-    m_client = nullptr;
-    m_engine.reset();
-    EngineHarness::events().clear();
+    QVERIFY(m_engine.release(m_client));
 }
 
 void TestAudioCapture::feed(const QByteArray &pcm)

@@ -68,20 +68,12 @@ void TestAudioEngineReconnect::initTestCase()
 void TestAudioEngineReconnect::init()
 {
     RecordSpeech::setEngineTimings({3000, kFirstRetryMs, kMaxRetries});
-    m_client = new RecordSpeech;
-    m_client->setResultCallBack(&EngineHarness::collect);
-    m_client->setWsUrl(m_engine.wsUrl());
+    m_client = m_engine.newClient();
 }
 
 void TestAudioEngineReconnect::cleanup()
 {
-    m_client->stopSpeechRecord();
-    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
-    delete m_client;
-    m_client = nullptr;
-    m_engine.reset();
-    EngineHarness::events().clear();
-    RecordSpeech::setEngineTimings({});
+    QVERIFY(m_engine.release(m_client));
 }
 
 bool TestAudioEngineReconnect::start()

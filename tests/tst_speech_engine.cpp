@@ -62,9 +62,7 @@ void TestSpeechEngine::initTestCase()
 void TestSpeechEngine::makeClient()
 {
     delete m_client;
-    m_client = new RecordSpeech;
-    m_client->setResultCallBack(&EngineHarness::collect);
-    m_client->setWsUrl(m_engine.wsUrl());
+    m_client = m_engine.newClient();
 }
 
 void TestSpeechEngine::connectClient()
@@ -81,14 +79,7 @@ void TestSpeechEngine::init()
 
 void TestSpeechEngine::cleanup()
 {
-    m_client->stopSpeechRecord();
-    // Let every connection the test opened close before the next one.
-    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
-    delete m_client;
-    m_client = nullptr;
-    m_engine.reset();
-    EngineHarness::events().clear();
-    RecordSpeech::setEngineTimings({});
+    QVERIFY(m_engine.release(m_client));
 }
 
 void TestSpeechEngine::startMessage_data()

@@ -2,6 +2,7 @@
 // Shared by the recognition client's tests: the stand-in engine, what it
 // received, and the events the client reported through its callback.
 
+#include "Speech/RecordSpeech.h"
 #include "Speech/SpeechCb.h"
 #include "StandIn.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 struct EngineFrame
 {
@@ -85,6 +87,32 @@ public:
     }
     void sendText(const QString &text) { send({{"action", "text"}, {"text", text}}); }
     void reset() { m_standIn.control(QStringLiteral("engine-reset")); }
+
+    // A client of this engine that reports to collect().
+    RecordSpeech *newClient() const
+    {
+        auto *client = new RecordSpeech;
+        client->setResultCallBack(&collect);
+        client->setWsUrl(wsUrl());
+        return client;
+    }
+
+    // Stops and deletes the client once every connection it opened has
+    // closed (the next test must not see them), then forgets what the engine
+    // and the callback saw and restores the client's timings. False when a
+    // connection stayed open.
+    bool release(RecordSpeech *&client)
+    {
+        client->stopSpeechRecord();
+        const bool closed = QTest::qWaitFor(
+            [this] { return frames(QStringLiteral("close")).size() == frames(QStringLiteral("open")).size(); }, 5000);
+        delete client;
+        client = nullptr;
+        reset();
+        events().clear();
+        RecordSpeech::setEngineTimings({});
+        return closed;
+    }
 
     // The callback the client is given: keeps a copy of every event.
     static QList<SpeechCb> &events()

@@ -83,6 +83,13 @@ enum MainTabMenu {
     MainCanHuiRen = 9,
 };
 
+// Where live sentences are shown besides the live page.
+enum MainSubtitleState {
+    MainRadioClose = 0,
+    MainRadioSubtitle = 1,
+    MainRadioFullScreen = 2,
+};
+
 // The main window. Its code is spread over one source file per page or
 // concern (CMainWnd*.cpp); this header is what they share.
 class CMainWnd : public FramelessMainWindow
@@ -193,6 +200,9 @@ public slots:
     void slot_modify_myinfo();
     // A subtitle window's close button: subtitles off.
     void slot_parent_close();
+    // Hands one live text to the subtitle window of the chosen mode;
+    // bChange is true for interim text, false for a final sentence.
+    void showSubtitle(QString text, bool bChange);
 
     void slot_sendMessage(QString msg, int msgType, int taskid);
     void slot_sendProgress(int progress);
@@ -450,6 +460,11 @@ private slots:
     void slot_CanHuiRenRecordWait(qint64 remainMs);
     void slot_CanHuiRenRecordError(QString message);
 
+    // Subtitle mode of the live page.
+    void on_radRealTimeConfStartClose_toggled(bool checked);
+    void on_radRealTimeConfStartSubtitle_toggled(bool checked);
+    void on_radRealTimeConfStartFullScreen_toggled(bool checked);
+
     // Voice clip page: -- clip slots --
     void on_btnVoiceClipImportVoice_clicked();
     void on_btnVoiceClipPlay_clicked();
@@ -500,6 +515,8 @@ private:
     std::unique_ptr<QWidget> m_widgetSubtitle;
     class frmSubtitle *m_frmSubtitle = nullptr;
     class frmFullScreen *m_frmFullScreen = nullptr;
+    int m_SubtitleState = MainRadioClose;
+    void setSubtitleMode(MainSubtitleState state);
     void setTrayShown(bool shown);
     void exitApplication();
 

@@ -2,6 +2,7 @@
 
 #include "frmFullScreen.h"
 #include "frmSubtitle.h"
+#include "ui_CMainWnd.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,8 +42,58 @@ void CMainWnd::initSubtitleWindows()
     connect(m_frmFullScreen, &frmFullScreen::signal_parent_close, this, &CMainWnd::slot_parent_close);
 }
 
+void CMainWnd::setSubtitleMode(MainSubtitleState state)
+{
+    // The window going away is hidden before the other one shows.
+    if (state != MainRadioSubtitle)
+        m_widgetSubtitle->hide();
+    if (state != MainRadioFullScreen)
+        m_frmFullScreen->hide();
+    if (state == MainRadioSubtitle)
+        m_widgetSubtitle->show();
+    if (state == MainRadioFullScreen)
+        m_frmFullScreen->showFullScreen();
+    m_SubtitleState = state;
+}
+
+void CMainWnd::on_radRealTimeConfStartClose_toggled(bool checked)
+{
+    if (checked)
+        setSubtitleMode(MainRadioClose);
+}
+
+void CMainWnd::on_radRealTimeConfStartSubtitle_toggled(bool checked)
+{
+    if (checked)
+        setSubtitleMode(MainRadioSubtitle);
+}
+
+void CMainWnd::on_radRealTimeConfStartFullScreen_toggled(bool checked)
+{
+    if (checked)
+        setSubtitleMode(MainRadioFullScreen);
+}
+
+void CMainWnd::showSubtitle(QString text, bool bChange)
+{
+    switch (m_SubtitleState) {
+    case MainRadioFullScreen:
+        m_frmFullScreen->showMessage(text, bChange);
+        break;
+    case MainRadioSubtitle:
+        m_frmSubtitle->setMessage(text, bChange);
+        break;
+    default:
+        setSubtitleMode(MainRadioClose);
+        break;
+    }
+}
+
+// A subtitle window's own close button switches subtitles off.
 void CMainWnd::slot_parent_close()
 {
-    m_widgetSubtitle->hide();
-    m_frmFullScreen->hide();
+    if (m_SubtitleState == MainRadioClose)
+        return;
+    // Its handler hides both windows and switches subtitles off.
+    ui->radRealTimeConfStartClose->setChecked(true);
 }

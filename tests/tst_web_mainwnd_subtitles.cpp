@@ -1,8 +1,10 @@
 // The subtitle windows as the main window makes them: hidden at start, the
-// strip floating at the bottom of the screen, and each window's close button
-// taking it away.
+// strip floating at the bottom of the screen; the live page's radios choose
+// where live text goes, and each window's close button switches subtitles
+// off.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "CMainWnd.h"
+#include "LabelSubtitle.h"
 #include "MainWndFixture.h"
 #include "UiHelper.h"
 #include "frmFullScreen.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -40,10 +43,11 @@ class TestMainWndSubtitles : public QObject
 
 private slots:
     void initTestCase() { UiHelper::SetChinese(); }
-    void windowsStartHiddenAndCloseThemselves();
+    void windowsStartHidden();
+    void theLivePageRadiosRouteTheText();
 };
 
-void TestMainWndSubtitles::windowsStartHiddenAndCloseThemselves()
+void TestMainWndSubtitles::windowsStartHidden()
 {
     MainWndFixture fx;
     QVERIFY(fx.isReady());
@@ -62,16 +66,49 @@ void TestMainWndSubtitles::windowsStartHiddenAndCloseThemselves()
         QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
     }
 
-    host->show();
+}
+
+void TestMainWndSubtitles::theLivePageRadiosRouteTheText()
+{
+    MainWndFixture fx;
+    QVERIFY(fx.isReady());
+    QVERIFY(fx.openWindow());
+    QWidget *host = stripHost();
+    auto *full = fx.window()->findChild<frmFullScreen *>();
+    auto *strip = host->findChild<frmSubtitle *>();
+    auto *off = fx.find<QRadioButton>("radRealTimeConfStartClose");
+    auto *stripRadio = fx.find<QRadioButton>("radRealTimeConfStartSubtitle");
+    auto *fullRadio = fx.find<QRadioButton>("radRealTimeConfStartFullScreen");
+    QVERIFY(off->isChecked());
+
+    // Off: texts are dropped and nothing shows.
+    QMetaObject::invokeMethod(fx.window(), "showSubtitle", Q_ARG(QString, "丢弃"), Q_ARG(bool, false));
+    QVERIFY(!host->isVisible() && !full->isVisible());
+
+    stripRadio->setChecked(true);
+    QTRY_VERIFY(host->isVisible());
+    QMetaObject::invokeMethod(fx.window(), "showSubtitle", Q_ARG(QString, "第一句"), Q_ARG(bool, false));
+    QCOMPARE(strip->findChild<LabelSubtitle *>()->toPlainText(), QStringLiteral("第一句"));
+
+    fullRadio->setChecked(true);
+    QVERIFY(!host->isVisible());
+    QTRY_VERIFY(full->isVisible());
+
+    // The full-screen window's own close button switches subtitles off.
+    clickClose(full);
+    QVERIFY(off->isChecked());
+    QVERIFY(!full->isVisible() && !host->isVisible());
+
+    // So does the strip's.
+    stripRadio->setChecked(true);
     QVERIFY(QTest::qWaitForWindowExposed(host));
     clickClose(host);
+    QVERIFY(off->isChecked());
     QVERIFY(!host->isVisible());
 
-    full->showFullScreen();
-    QVERIFY(QTest::qWaitForWindowExposed(full));
-    clickClose(full);
-    QVERIFY(!full->isVisible());
-    QVERIFY(!host->isVisible());
+    // With subtitles off, a close report changes nothing.
+    clickClose(host);
+    QVERIFY(off->isChecked());
 }
 
 int main(int argc, char *argv[])

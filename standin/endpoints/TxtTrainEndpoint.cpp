@@ -1,6 +1,7 @@
 #include "TxtTrainEndpoint.h"
 
 #include "EndpointSupport.h"
+#include "RecordTable.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
 
@@ -70,29 +71,9 @@ StandInReply pageList(StandInServer &server, const StandInRequest &r)
     const QString user = r.field("user");
     if (user.isEmpty())
         return StandInReply::failure(QStringLiteral("用户名不能为空"));
-    bool ok = false;
-    const int page = r.field("page").toInt(&ok);
-    const int first = ok && page > 1 ? page : 1;
-    const int askedSize = r.field("size").toInt(&ok);
-    const int size = ok && askedSize > 0 ? qMin(askedSize, 100) : 8;
-    QString where = QStringLiteral("UserName = ?");
-    QVariantList values{user};
-    const QString key = r.field("key").trimmed();
-    if (!key.isEmpty()) {
-        // instr() takes the key as plain text.
-        where += QStringLiteral(" AND instr(TxtName, ?) > 0");
-        values << key;
-    }
-    QMutexLocker guard(&server.db()->lock());
-    const int total = EndpointSupport::countOf(
-        server.db()->exec(QStringLiteral("SELECT COUNT(*) FROM txttrain WHERE %1").arg(where), values));
-    QSqlQuery q = server.db()->exec(
-        QStringLiteral("SELECT %1 FROM txttrain WHERE %2 ORDER BY TxtTrain_Id DESC LIMIT ? OFFSET ?").arg(kColumns, where),
-        values + QVariantList{size, qint64(first - 1) * size});
-    QJsonArray data;
-    while (q.next())
-        data.append(EndpointSupport::rowJson(q));
-    return EndpointSupport::success(QStringLiteral("获取成功"), {{"total", total}, {"data", data}});
+    static const RecordTable texts{QStringLiteral("txttrain"), QStringLiteral("TxtTrain_Id"),
+                                   kColumns.split(QStringLiteral(", ")), {QStringLiteral("TxtName")}};
+    return texts.pageList(server, r, QStringLiteral("UserName = ?"), {user}, QStringLiteral("TxtTrain_Id DESC"));
 }
 
 // An enabled text is a model in use: it is switched off before it goes.

@@ -1,6 +1,7 @@
 #include "WordEndpoint.h"
 
 #include "EndpointSupport.h"
+#include "RecordTable.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
 
@@ -65,55 +66,22 @@ QJsonArray userWords(StandInServer &server, const Kind &k, const QString &user, 
     return data;
 }
 
+RecordTable tableOf(const Kind &k)
+{
+    return {k.word, k.idKey, columns(k).split(QStringLiteral(", ")), k.searched};
+}
+
 StandInReply pageList(StandInServer &server, const Kind &k, const StandInRequest &r)
 {
     const QString user = r.field("user");
     if (user.isEmpty())
         return StandInReply::failure(QStringLiteral("用户名不能为空"));
-    bool ok = false;
-    const int page = r.field("page").toInt(&ok);
-    const int first = ok && page > 1 ? page : 1;
-    const int askedSize = r.field("size").toInt(&ok);
-    const int size = ok && askedSize > 0 ? qMin(askedSize, 100) : 8;
-    // instr() takes the key as plain text: no wildcard in it means anything.
-    QString where = QStringLiteral("UserName = ?");
-    QVariantList values{user};
-    const QString key = r.field("key").trimmed();
-    if (!key.isEmpty()) {
-        QStringList matches;
-        for (const QString &column : k.searched) {
-            matches << QStringLiteral("instr(%1, ?) > 0").arg(column);
-            values << key;
-        }
-        where += QStringLiteral(" AND (%1)").arg(matches.join(QStringLiteral(" OR ")));
-    }
-    QMutexLocker guard(&server.db()->lock());
-    const int total =
-        EndpointSupport::countOf(server.db()->exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(k.word, where),
-                                                   values));
-    QSqlQuery q = server.db()->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 DESC LIMIT ? OFFSET ?")
-                                        .arg(columns(k), k.word, where, k.idKey),
-                                    values + QVariantList{size, qint64(first - 1) * size});
-    QJsonArray data;
-    while (q.next())
-        data.append(EndpointSupport::rowJson(q));
-    return EndpointSupport::success(QStringLiteral("获取成功"), {{"total", total}, {"data", data}});
+    return tableOf(k).pageList(server, r, QStringLiteral("UserName = ?"), {user}, k.idKey + QStringLiteral(" DESC"));
 }
 
 StandInReply removeIds(StandInServer &server, const Kind &k, const QList<int> &ids)
 {
-    QVariantList values;
-    QStringList marks;
-    for (int id : ids) {
-        values << id;
-        marks << QStringLiteral("?");
-    }
-    QMutexLocker guard(&server.db()->lock());
-    QSqlQuery q = server.db()->exec(
-        QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(k.word, k.idKey, marks.join(QLatin1Char(','))), values);
-    if (q.numRowsAffected() <= 0)
-        return StandInReply::failure(QStringLiteral("记录不存在"));
-    return EndpointSupport::success(QStringLiteral("删除成功"));
+    return tableOf(k).remove(server, ids);
 }
 
 StandInReply deleteMany(StandInServer &server, const Kind &k, const StandInRequest &r)

@@ -95,6 +95,9 @@ CMainWnd::CMainWnd(QWidget *parent)
     initPlanPage();
     initCanHuiRenPage();
     initView();
+    initLivePage();
+    initLiveCanHuiRen();
+    initLiveWords();
     initSubtitleWindows();
     initEditors();
     initClipPage();

@@ -477,6 +477,26 @@ private slots:
     void slot_change_clipduration(qint64 startTime, qint64 endTime);
     void slot_change_playtime(qint64 playTime);
 
+    // Live meeting page and its monitor: -- live slots --
+    void on_startRealTimeConfItem(RealTimeConfListItem *item, RealTimeConfInfo *info);
+    void on_btnStartRecordRealtimeConf_clicked();
+    void on_btnStopRecordRealtimeConf_clicked();
+    void on_btnRealTimeConfStartPlay_clicked();
+    void on_btnRealTimeConfStartSave_clicked();
+    void on_btnRealTimeConfStartBack_clicked();
+    void stopRecordUiSpTxt();
+    // The live monitor's reports.
+    void slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<double> points, int count);
+    void slot_RealTimeConfStartPositionChanged(qint64 position, qint64 duration);
+    void slot_RealTimeConfStartStateChanged(QAudio::State state);
+
+    // In-meeting participants and check-in: -- live participant slots --
+    void on_btnTabRealTimeConfCanHuiRen_clicked();
+
+    // In-meeting replacement and common words: -- live word slots --
+    void getRealTimeConfCommonWord();
+    void getRealTimeConfReplaceList();
+
 private:
     // Construction steps.
     void readStoredLogin();
@@ -551,9 +571,20 @@ private:
     struct UploadRoute;
     static const UploadRoute *uploadRoute(const QString &path);
 
-    // Live page hooks (the live page itself is not built yet).
+    // Live page helpers and state: -- live --
     void ShowSpeechMsg(const SpeechCb &cb);
-    void resetLiveRecording();
+    void initLivePage();
+    QString m_RealtimeCanHuiRen;
+    QString m_RealtimeCanHuiQiandao;
+    qint64 m_RealtimeStartTime = 0;
+    qint64 m_RealtimeEndTime = 0;
+    qint64 m_RealtimeStartRecordTime = 0;
+
+    // In-meeting participants helpers and state: -- live participants --
+    void initLiveCanHuiRen();
+
+    // In-meeting words helpers and state: -- live words --
+    void initLiveWords();
 
     // Editor helpers and state: -- editors --
     // One record editor's widgets and state; the three editors differ only

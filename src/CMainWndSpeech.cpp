@@ -54,16 +54,11 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
         qWarning() << "recording failed:" << event.content;
         UiHelper::ShowMessageBoxWarn(QStringLiteral("录音出错"));
         if (m_MainWnd)
-            m_MainWnd->resetLiveRecording();
+            m_MainWnd->stopRecordUiSpTxt();
     }
 }
 
 void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
 {
     qCDebug(lcSpeechText) << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
-}
-
-void CMainWnd::resetLiveRecording()
-{
-    qDebug() << "live recording reset";
 }

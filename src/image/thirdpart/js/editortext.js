@@ -1,10 +1,11 @@
-// Shared by the editor pages: the guarded bridge call and the reading and
-// writing of sentence text. The pages hold the bridge to the program, so
-// text from the server is never markup to them: a stored sentence is text
-// whose line breaks are "<br>" and whose "<", ">" and "&" may be escaped as
-// entities. The pages show it as text nodes (any other tag shows as the
-// characters it is written with) and write it back in the same form, so a
-// saved sentence loads again exactly as it was shown.
+// Shared by the editor pages: the guarded bridge call, the reading and
+// writing of sentence text, sentence times and the one-line title. The
+// pages hold the bridge to the program, so text from the server is never
+// markup to them: a stored sentence is text whose line breaks are "<br>"
+// and whose "<", ">" and "&" may be escaped as entities. The pages show it
+// as text nodes (any other tag shows as the characters it is written with)
+// and write it back in the same form, so a saved sentence loads again
+// exactly as it was shown.
 (function (global) {
   'use strict';
 
@@ -116,8 +117,89 @@
     }
   }
 
+  // A time counts when it is a number or a string holding one.
+  function isNumeric(value) {
+    if (typeof value === 'number')
+      return isFinite(value);
+    return typeof value === 'string' && value.trim() !== '' && isFinite(Number(value));
+  }
+
+  // Whole seconds of a time in ms, or otherwise when it is no number.
+  function wholeSeconds(value, otherwise) {
+    return isNumeric(value) ? Math.trunc(Number(value) / 1000) : otherwise;
+  }
+
+  // The text of an editable title: one line.
+  function titleText(element) {
+    return linesOf(element).join('');
+  }
+
+  // Keeps an editable title on one line and under 50 characters after an
+  // input: line breaks typed or pasted go, a longer text keeps its first 49,
+  // and after such a change the caret is put at the end.
+  function keepTitleShort(element) {
+    var lines = linesOf(element);
+    var text = lines.join('');
+    var rewrite = lines.length > 1;
+    var chars = Array.from(text);
+    if (chars.length >= 50) {
+      text = chars.slice(0, 49).join('');
+      rewrite = true;
+    }
+    if (!rewrite)
+      return;
+    element.textContent = text;
+    var range = document.createRange();
+    range.selectNodeContents(element);
+    range.collapse(false);
+    var selection = global.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+
+  // Opens the web channel to the program and gives ready its bridge, or
+  // null when there is no program around (the page then shows itself with
+  // its defaults). The channel and the bridge are page globals.
+  function openChannel(ready) {
+    try {
+      new global.QWebChannel(global.qt.webChannelTransport, function (channel) {
+        global.webChannel = channel;
+        global.webobj = channel.objects.webobj;
+        ready(global.webobj || null);
+      });
+    } catch (e) {
+      global.console.warn('no web channel: ' + e);
+      ready(null);
+    }
+  }
+
+  // Connects each handler to the bridge's signal of its name; a signal the
+  // bridge lacks is only logged.
+  function connectSignals(bridge, handlers) {
+    Object.keys(handlers).forEach(function (name) {
+      try {
+        bridge[name].connect(handlers[name]);
+      } catch (e) {
+        global.console.warn('cannot connect ' + name + ': ' + e);
+      }
+    });
+  }
+
+  // The outer height of element in px, or otherwise while it has none.
+  function heightOr(element, otherwise) {
+    var h = element ? global.jQuery(element).outerHeight() : 0;
+    return h > 0 ? h : otherwise;
+  }
+
   global.EditorText = {
     callBridge: callBridge,
+    openChannel: openChannel,
+    connectSignals: connectSignals,
+    heightOr: heightOr,
+    isNumeric: isNumeric,
+    wholeSeconds: wholeSeconds,
+    titleText: titleText,
+    keepTitleShort: keepTitleShort,
     toLines: toLines,
     linesOf: linesOf,
     fromLines: fromLines,

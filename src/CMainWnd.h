@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMediaPlayer>
 #include <QNetworkReply>
@@ -496,6 +497,8 @@ private slots:
     // In-meeting replacement and common words: -- live word slots --
     void getRealTimeConfCommonWord();
     void getRealTimeConfReplaceList();
+    void on_btnTabRealTimeConfReplace_clicked();
+    void on_modifyRtcReplaceItem(class RealTimeConfReplaceListItem *item, class RtcReplaceInfo *info);
 
 private:
     // Construction steps.
@@ -585,6 +588,15 @@ private:
 
     // In-meeting words helpers and state: -- live words --
     void initLiveWords();
+    // The reply of the replacement list or of a switch: the whole list as
+    // the server has it, shown in place of the cards and, for the enabled
+    // pairs, handed to the recognition client.
+    void showRtcReplaceReply(const QByteArray &body);
+    // As last handed to the recognition client: the enabled replacement
+    // objects of the last list, and the common words of the last meeting
+    // opened.
+    QJsonArray m_ReplaceWordEnableArray;
+    QJsonArray m_CommonWordEnableArray;
 
     // Editor helpers and state: -- editors --
     // One record editor's widgets and state; the three editors differ only

@@ -4,6 +4,7 @@
 #include "RecordTable.h"
 #include "StandInDb.h"
 #include "StandInServer.h"
+#include "TaskStore.h"
 #include "TranscriptMaker.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QQueue>
+#include <QSet>
 
 #include <atomic>
 #include <memory>
@@ -33,6 +36,22 @@ struct Enrolments
 };
 
 using EnrolmentsPtr = std::shared_ptr<Enrolments>;
+
+// The scores the next check-in samples get, in order; once they are used up
+// every sample scores kDefaultScore. Tests set them through the control
+// "qiandao-score" ({"scores": [0.5, 0.9]}).
+struct CheckInScores
+{
+    static constexpr double kDefaultScore = 0.9;
+    QMutex lock;
+    QQueue<double> next;
+
+    double take()
+    {
+        QMutexLocker guard(&lock);
+        return next.isEmpty() ? kDefaultScore : next.dequeue();
+    }
+};
 
 qint64 nowMs()
 {
@@ -255,6 +274,67 @@ StandInReply registerUpload(StandInServer &server, Enrolments &enrolments, const
     return EndpointSupport::success(QStringLiteral("上传成功"), {{"taskid", id}});
 }
 
+// The participants a meeting names. The meeting keeps them as one text of
+// names separated by commas (",", "，"), "、", semicolons or white space; each
+// name is matched exactly against the user's participants' TrueName, in the
+// order of the text, each participant once.
+StandInReply selectedList(StandInServer &server, const StandInRequest &r)
+{
+    static const QRegularExpression separators(QStringLiteral("[,，、;；\\s]+"));
+    const QString user = r.field(QStringLiteral("user"));
+    if (user.isEmpty())
+        return StandInReply::failure(QStringLiteral("用户名不能为空"));
+    QJsonArray data;
+    QSet<int> listed;
+    QMutexLocker guard(&server.db()->lock());
+    for (const QString &name : r.field(QStringLiteral("canhuiren")).split(separators, Qt::SkipEmptyParts)) {
+        QSqlQuery q = server.db()->exec(
+            QStringLiteral("SELECT CanHuiRen_Id, NewId, TrueName, RegVoice, TrainState, CreateDate FROM canhuiren "
+                           "WHERE UserName = ? AND TrueName = ? ORDER BY CanHuiRen_Id"),
+            {user, name});
+        while (q.next()) {
+            if (!listed.contains(q.value(0).toInt())) {
+                listed.insert(q.value(0).toInt());
+                data.append(EndpointSupport::rowJson(q));
+            }
+        }
+    }
+    return EndpointSupport::success(QStringLiteral("获取成功"), {{"data", data}});
+}
+
+// A participant's check-in sample, uploaded under "canhuiqiandao": scored,
+// added to the meeting's sign-in records ({CanHuiRenId, Score} in the
+// meeting's CanHuiQiandao text), and answered with all of them.
+StandInReply checkIn(StandInServer &server, CheckInScores &scores, const StandInRequest &r)
+{
+    const QString user = r.field(QStringLiteral("username"));
+    const QString file = r.field(QStringLiteral("filename"));
+    const int meetingId = EndpointSupport::positiveId(r.field(QStringLiteral("newid")));
+    const int participantId = EndpointSupport::positiveId(r.field(QStringLiteral("taskname")));
+    if (!EndpointSupport::isPlainName(user) || !EndpointSupport::isPlainName(file))
+        return StandInReply::failure(QStringLiteral("非法文件名"));
+    const QString sample =
+        EndpointSupport::recordingPath(server.dataDir(), user, QStringLiteral("canhuiqiandao/") + file);
+    if (TranscriptMaker::durationMs(sample) < 0)
+        return StandInReply::failure(QStringLiteral("音频文件不存在"));
+    QMutexLocker guard(&server.db()->lock());
+    TaskStore store(server.db());
+    const QVariantMap meeting = store.find(QStringLiteral("realtimeconf"), meetingId);
+    if (meeting.isEmpty() || meeting.value(QStringLiteral("UserName")).toString() != user)
+        return StandInReply::failure(QStringLiteral("会议不存在"));
+    QString owner, regVoice;
+    if (!findParticipant(server, participantId, &owner, &regVoice) || owner != user)
+        return StandInReply::failure(QStringLiteral("参会人不存在"));
+    const double score = scores.take();
+    QJsonArray records =
+        QJsonDocument::fromJson(meeting.value(QStringLiteral("CanHuiQiandao")).toString().toUtf8()).array();
+    records.append(QJsonObject{{"CanHuiRenId", participantId}, {"Score", score}});
+    const QString text = QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact));
+    if (!store.update(meetingId, {{QStringLiteral("CanHuiQiandao"), text}}))
+        return StandInReply::failure(QStringLiteral("保存失败"));
+    return EndpointSupport::success(text, {{"score", score}});
+}
+
 StandInReply comboList(StandInServer &server, const StandInRequest &r)
 {
     QMutexLocker guard(&server.db()->lock());
@@ -287,6 +367,20 @@ void CanHuiRenEndpoint::install(StandInServer &server)
     }
     server.addAction(kWord, QStringLiteral("getcombolist"),
                      [&server](const StandInRequest &r) { return comboList(server, r); });
+    server.addAction(kWord, QStringLiteral("getseledlist"),
+                     [&server](const StandInRequest &r) { return selectedList(server, r); });
+    const auto scores = std::make_shared<CheckInScores>();
+    server.addAction(kWord, QStringLiteral("uploadqiandao"),
+                     [&server, scores](const StandInRequest &r) { return checkIn(server, *scores, r); });
+    server.addControl(QStringLiteral("qiandao-score"), [scores](const QByteArray &body) {
+        QMutexLocker guard(&scores->lock);
+        scores->next.clear();
+        for (const QJsonValue &score : QJsonDocument::fromJson(body).object().value("scores").toArray()) {
+            if (score.isDouble())
+                scores->next.enqueue(score.toDouble());
+        }
+        return QJsonDocument(QJsonObject{{"queued", scores->next.size()}}).toJson(QJsonDocument::Compact);
+    });
     server.addControl(QStringLiteral("enroll-delay"), [enrolments](const QByteArray &body) {
         const QJsonValue ms = QJsonDocument::fromJson(body).object().value("ms");
         if (ms.isDouble())

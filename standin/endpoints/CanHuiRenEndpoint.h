@@ -11,6 +11,9 @@ class StandInServer;
 // voice sample ("uploadtranstask") and the voiceprint enrolment
 // ("getenrollvector"). An enrolment stays "waiting" for a delay that tests
 // set through the control "enroll-delay" ({"ms": N}), then succeeds.
+// In a live meeting: the participants its text names ("getseledlist") and
+// the voice check-in of one of them ("uploadqiandao"), scored as the control
+// "qiandao-score" ({"scores": [...]}, one per sample in turn) says, else 0.9.
 class CanHuiRenEndpoint
 {
 public:

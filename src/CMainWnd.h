@@ -493,6 +493,17 @@ private slots:
 
     // In-meeting participants and check-in: -- live participant slots --
     void on_btnTabRealTimeConfCanHuiRen_clicked();
+    void on_btnRealTimeConfStartDisRep_clicked();
+    void getRtcCanHuiRenPageList();
+    void on_selectedRtcCanHuiRenItem(class RealTimeConfCanHuiRenListItem *item, class RtcCanHuiRenInfo *info);
+    void on_checkedRtcCanHuiRenItem(class RealTimeConfCanHuiRenListItem *item, class RtcCanHuiRenInfo *info);
+    void on_btnRtcCanHuiRenCheckedRecorder_clicked();
+    void on_btnRtcCanHuiRenRecordCancel_clicked();
+    void slot_RealTimeConfQianDao_refresh();
+    // The check-in recorder's reports.
+    void slot_RtcCanHuiRenRecordLevel(double level);
+    void slot_RtcCanHuiRenRecordWait(qint64 remainMs);
+    void slot_RtcCanHuiRenRecordError(QString message);
 
     // In-meeting replacement and common words: -- live word slots --
     void getRealTimeConfCommonWord();
@@ -585,6 +596,17 @@ private:
 
     // In-meeting participants helpers and state: -- live participants --
     void initLiveCanHuiRen();
+    // 1 when one of the participant's sign-in records scores at least 0.51.
+    static int getRtcQianDaoState(int canHuiRenId, const QJsonArray &canHuiQianDao);
+    // A recording has ended: back to the cards, and the sample goes up.
+    void finishRtcCanHuiRenSample();
+    // The check-in recorder at rest: meter off, record picture, no countdown.
+    void resetRtcCanHuiRenRecorder();
+    static int m_RealTimeConfCanHuiRenId;
+    // The sample of the check-in under way; empty when there is none to record.
+    QString m_CanHuiRenCheckedPath;
+    // The check-in recorder; lives as long as the window.
+    RecordPlayer *m_RecordChecked = nullptr;
 
     // In-meeting words helpers and state: -- live words --
     void initLiveWords();

@@ -95,11 +95,11 @@ CMainWnd::CMainWnd(QWidget *parent)
     initPlanPage();
     initCanHuiRenPage();
     initView();
+    initSubtitleWindows();
+    initEditors();
     initLivePage();
     initLiveCanHuiRen();
     initLiveWords();
-    initSubtitleWindows();
-    initEditors();
     initClipPage();
     initData();
     openFirstPage();
@@ -109,6 +109,7 @@ CMainWnd::~CMainWnd()
 {
     if (m_MainWnd == this)
         m_MainWnd = nullptr;
+    releaseLivePage();
     // The lists' records belong to this window's cards; none outlive it.
     m_RealTimeConfPage.reset();
     m_OffLineConfPage.reset();

@@ -587,7 +587,24 @@ private:
 
     // Live page helpers and state: -- live --
     void ShowSpeechMsg(const SpeechCb &cb);
+    // The engine has stopped recognising (refused or unreachable) while the
+    // recording goes on: the page says why.
+    void showRecognitionError(const QString &message);
     void initLivePage();
+    void releaseLivePage();
+    void showLivePage(const QJsonObject &data);
+    void fillLiveDevices();
+    void startLiveRecording();
+    // A real-time upload is registered: the live page's own stop saves the
+    // transcript first; then the list reloads.
+    void liveUploadRegistered(const QString &newId);
+    void initLiveMonitor();
+    void clearLiveMonitor();
+    void scheduleLiveRedraw();
+    QTimer *m_LiveRedrawTimer = nullptr;
+    QString m_LiveUploadNewId;
+    int m_SpeechSentenceNum = 0;
+    QString m_CurContext;
     QString m_RealtimeCanHuiRen;
     QString m_RealtimeCanHuiQiandao;
     qint64 m_RealtimeStartTime = 0;

@@ -32,13 +32,6 @@ namespace {
 
 const char *const kDownloadSuffix = ".part";
 
-// A name from the server used as a file name: one plain name, no folder.
-bool isPlainFileName(const QString &name)
-{
-    static const QRegularExpression bad(QStringLiteral("[/\\\\:\\x00-\\x1f]"));
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(bad);
-}
-
 // A server path used inside the attachment address: relative, no step up.
 bool isSafeServerPath(const QString &path)
 {
@@ -219,7 +212,7 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
     // could leave the record's folder (or the user's attachments) means the
     // recording is treated as absent.
     const QString folder = QStringLiteral("%1/%2/%3").arg(m_CurrentPath, QStringLiteral("data"), e.word);
-    const bool usable = isPlainFileName(voiceName) && CommonUtils::isDirExist(folder);
+    const bool usable = CommonUtils::isPlainFileName(voiceName) && CommonUtils::isDirExist(folder);
     *e.wavPath = usable ? QStringLiteral("%1/%2").arg(folder, voiceName) : QString();
 
     e.bridge->initPreviewData(e.word, newId, data.value("TaskName").toString(), *e.wavPath,
@@ -236,7 +229,7 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
         loadVoice(*e.wavPath);
         return;
     }
-    if (!isPlainFileName(userName) || !isSafeServerPath(voicePath)) {
+    if (!CommonUtils::isPlainFileName(userName) || !isSafeServerPath(voicePath)) {
         qWarning() << "recording address refused:" << userName << voicePath;
         return;
     }

@@ -1,49 +1,318 @@
 // The live meeting page: opening a meeting, recording it through the
-// recognition client, saving its transcript, and the live monitor.
+// recognition client, its buttons and the save of its transcript.
 #include "CMainWnd.h"
 
+#include "CommonUtils.h"
+#include "ListPage.h"
+#include "ServerReply.h"
+#include "Speech/RecordSpeech.h"
+#include "Speech/StreamPlayer.h"
+#include "UiHelper.h"
+#include "WebPage/PreviewPage.h"
+#include "item/RealTimeConfListItem.h"
 #include "ui_CMainWnd.h"
+
+#include <QAudioDeviceInfo>
+#include <QDateTime>
+#include <QDebug>
+#include <qcustomplot.h>
+
+namespace {
+
+const QString kLiveModel = QStringLiteral("realtimeconfstart");
+
+// The local file of a meeting's recording: the server's name when it is a
+// plain file name, else one made of the record's ids.
+QString recordingName(const QJsonObject &data, int taskId)
+{
+    const QString voiceName = data.value(QStringLiteral("VoiceName")).toString();
+    if (!voiceName.isEmpty() && CommonUtils::isPlainFileName(voiceName))
+        return voiceName;
+    if (!voiceName.isEmpty())
+        qWarning() << "recording name refused:" << voiceName;
+    const QString newId = data.value(QStringLiteral("NewId")).toString();
+    return CommonUtils::isNewId(newId) ? newId + QStringLiteral(".wav") : QStringLiteral("%1.wav").arg(taskId);
+}
+
+} // namespace
 
 void CMainWnd::initLivePage()
 {
+    m_StreamPlayer = new StreamPlayer(this);
+    connect(m_StreamPlayer, &StreamPlayer::signal_durationChanged, this,
+            &CMainWnd::slot_RealTimeConfStartDurationChanged);
+    connect(m_StreamPlayer, &StreamPlayer::signal_positionChanged, this,
+            &CMainWnd::slot_RealTimeConfStartPositionChanged);
+    connect(m_StreamPlayer, &StreamPlayer::signal_stateChanged, this, &CMainWnd::slot_RealTimeConfStartStateChanged);
+    initLiveMonitor();
+    ui->btnStopRecordRealtimeConf->setEnabled(false);
+    ui->btnRealTimeConfStartPlay->setEnabled(false);
 }
 
-void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *)
+void CMainWnd::releaseLivePage()
 {
+    // A meeting still recording when the window goes keeps its recording.
+    const QAudio::State state = m_RecordSpeech->getState();
+    if (state == QAudio::ActiveState || state == QAudio::SuspendedState)
+        m_RecordSpeech->stopSpeechRecord();
+    // The monitor goes with the window; its last reports must not reach a
+    // window that is half destroyed.
+    if (m_StreamPlayer) {
+        disconnect(m_StreamPlayer, nullptr, this, nullptr);
+        m_StreamPlayer->stopPlay();
+    }
+    m_StreamPlayer = nullptr;
 }
+
+// Opening a meeting.
+
+void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
+{
+    showLoading(true, QString(), 0);
+    m_IsRealTime = true;
+    m_RealTimeConfTaskId = 0;
+    m_RealtimeCanHuiRen.clear();
+    m_RealtimeCanHuiQiandao.clear();
+    if (!m_RealTimeConfPage->contains(info)) {
+        showLoading(false, QString(), 0);
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("请求失败！"));
+        return;
+    }
+    if (info->Task_Id <= 0) {
+        showLoading(false, QString(), 0);
+        return;
+    }
+    const ServerReply reply = ServerReply::parse(postToServer(
+        QStringLiteral("realtimeconf"),
+        {{"action", "getinfo"}, {"serial", CommonUtils::getCpuSn()}, {"taskid", QString::number(info->Task_Id)}}));
+    if (!reply.isUsable() || !reply.isSuccess()) {
+        showLoading(false, QString(), 0);
+        if (reply.isEmpty())
+            UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
+        else if (reply.isUsable())
+            UiHelper::ShowMessageBoxError(reply.message());
+        return;
+    }
+    const QJsonObject data = reply.dataObject();
+    m_RealTimeConfTaskId = info->Task_Id;
+    m_RealtimeCanHuiRen = data.value(QStringLiteral("CanHuiRen")).toString();
+    m_RealtimeCanHuiQiandao = data.value(QStringLiteral("CanHuiQiandao")).toString();
+    showLivePage(data);
+}
+
+void CMainWnd::showLivePage(const QJsonObject &data)
+{
+    const QString newId = data.value(QStringLiteral("NewId")).toString();
+    const QString folder = QStringLiteral("%1/%2/realtimeconf/").arg(m_CurrentPath, QStringLiteral("data"));
+    m_RealTimeConfWavPath = folder;
+    if (CommonUtils::isDirExist(folder))
+        m_RealTimeConfWavPath = QStringLiteral("%1/%2").arg(folder, recordingName(data, m_RealTimeConfTaskId));
+
+    const QString transcript = data.contains(QStringLiteral("Content"))
+        ? QString::fromUtf8(QByteArray::fromBase64(data.value(QStringLiteral("Content")).toString().toUtf8()))
+        : QString();
+    // A freshly opened meeting has nothing unsaved.
+    m_WebEditSave = true;
+    m_RealTimeConfStartPreviewPage->initPreviewData(kLiveModel, newId, data.value(QStringLiteral("TaskName")).toString(),
+                                                    m_RealTimeConfWavPath, transcript, QString());
+    ui->txtRealTimeConfStartPreview->load(QUrl(QStringLiteral("qrc:/image/thirdpart/RealTimeConfStart.htm")));
+    ui->txtRealTimeConfStartPreview->show();
+    m_RealtimeStartTime = 0;
+    m_RealtimeEndTime = 0;
+    ui->labRealTimeConfStartTip->clear();
+    fillLiveDevices();
+
+    ui->txtRealTimeConfNewId->setText(newId);
+    ui->stackedRealTimeConf->setCurrentIndex(2);
+    m_CurrentSave = false;
+    on_btnTabRealTimeConfCanHuiRen_clicked();
+    getRealTimeConfCommonWord();
+    // The meeting is recognised with the user's replacements from its first
+    // sentence, whether or not their side tab is ever opened.
+    getRealTimeConfReplaceList();
+}
+
+void CMainWnd::fillLiveDevices()
+{
+    QComboBox *combo = ui->comboAudioSourceRealtimeConf;
+    combo->clear();
+    for (const QAudioDeviceInfo &device : RecordSpeech::getDeviceList())
+        combo->addItem(device.deviceName(), QVariant::fromValue(device));
+    const QAudioDeviceInfo standard = QAudioDeviceInfo::defaultInputDevice();
+    if (!standard.isNull()) {
+        const int index = combo->findText(standard.deviceName());
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+    }
+    ui->comboAudioSourceRealtimeConf->adjustItemWidth();
+}
+
+// Recording.
 
 void CMainWnd::on_btnStartRecordRealtimeConf_clicked()
 {
+    switch (m_RecordSpeech->getState()) {
+    case QAudio::ActiveState:
+        m_RecordSpeech->pauseSpeechRecord();
+        ui->btnStartRecordRealtimeConf->setText(QStringLiteral("继续"));
+        m_CurrentSave = false;
+        return;
+    case QAudio::SuspendedState:
+        m_RecordSpeech->resumeSpeechRecord();
+        ui->btnStartRecordRealtimeConf->setText(QStringLiteral("暂停"));
+        m_RealtimeStartRecordTime = QDateTime::currentMSecsSinceEpoch();
+        m_CurrentSave = false;
+        return;
+    case QAudio::InterruptedState:
+        UiHelper::ShowMessageBoxError(QStringLiteral("无法继续操作"));
+        return;
+    default:
+        startLiveRecording();
+        return;
+    }
+}
+
+void CMainWnd::startLiveRecording()
+{
+    m_SpeechSentenceNum = 0;
+    ui->labRealTimeConfStartPlayTime->setText(QStringLiteral("00:00:00"));
+    ui->labRealTimeConfStartTip->clear();
+    m_RecordSpeech->setAudioDeviceInfo(ui->comboAudioSourceRealtimeConf->currentData().value<QAudioDeviceInfo>());
+    m_RecordSpeech->setAudioFilePath(m_RealTimeConfWavPath);
+    m_RecordSpeech->initRecord();
+    if (!m_RecordSpeech->startSpeechRecord()) {
+        ui->btnStopRecordRealtimeConf->setEnabled(false);
+        ui->btnRealTimeConfStartPlay->setEnabled(false);
+        m_RecordSpeech->stopSpeechRecord();
+        m_CurrentSave = true;
+        return;
+    }
+    ui->btnStopRecordRealtimeConf->setEnabled(true);
+    ui->btnRealTimeConfStartPlay->setEnabled(true);
+    ui->btnStartRecordRealtimeConf->setText(QStringLiteral("暂停"));
+    m_CurrentSave = false;
+    m_RealtimeStartRecordTime = QDateTime::currentMSecsSinceEpoch();
+    m_RealtimeStartTime = 0;
+    m_RealtimeEndTime = 0;
 }
 
 void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
 {
-}
-
-void CMainWnd::on_btnRealTimeConfStartPlay_clicked()
-{
-}
-
-void CMainWnd::on_btnRealTimeConfStartSave_clicked()
-{
-}
-
-void CMainWnd::on_btnRealTimeConfStartBack_clicked()
-{
+    if (m_StreamPlayer)
+        m_StreamPlayer->stopPlay();
+    const QAudio::State state = m_RecordSpeech->getState();
+    if ((state == QAudio::ActiveState || state == QAudio::SuspendedState) && m_RecordSpeech->stopSpeechRecord()) {
+        m_CurrentSave = true;
+        stopRecordUiSpTxt();
+        m_CurContext.clear();
+        ui->radRealTimeConfStartClose->setChecked(true);
+        clearLiveMonitor();
+    }
+    UploadJob job;
+    job.newId = ui->txtRealTimeConfNewId->text();
+    job.filePath = m_RealTimeConfWavPath;
+    job.path = QStringLiteral("realtimeconf");
+    // Only this upload's registration saves the live transcript; an archive
+    // import's registration of the same kind only reloads the list.
+    m_LiveUploadNewId = job.newId;
+    startUpload(job);
 }
 
 void CMainWnd::stopRecordUiSpTxt()
 {
+    ui->btnStartRecordRealtimeConf->setText(QStringLiteral("开始"));
+    ui->btnStopRecordRealtimeConf->setEnabled(false);
 }
 
-void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64, QVector<double>, int)
+void CMainWnd::liveUploadRegistered(const QString &newId)
 {
+    if (!m_LiveUploadNewId.isEmpty() && newId == m_LiveUploadNewId) {
+        m_LiveUploadNewId.clear();
+        ui->btnRealTimeConfStartSave->click();
+    }
+    slot_RealTimeConf_refresh();
 }
 
-void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64, qint64)
+// Sentences.
+
+void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
 {
+    qCDebug(lcSpeechText) << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
+    m_CurContext = cb.content;
+    if (cb.asrState == 2) {
+        m_RealtimeStartTime = m_RealtimeEndTime;
+        m_RealtimeEndTime = cb.endTime;
+        // Every twelfth sentence starts a new indented line.
+        if (++m_SpeechSentenceNum % 12 == 0)
+            m_CurContext = QStringLiteral("<br>　　%1").arg(m_CurContext);
+        emit m_RealTimeConfStartPreviewPage->appendContented(CommonUtils::makeNewId(), int(m_RealtimeStartTime),
+                                                             int(m_RealtimeEndTime), m_CurContext, 1);
+        // New sentences are work the user has not saved yet.
+        m_WebEditSave = false;
+        showSubtitle(m_CurContext, false);
+    } else if (cb.asrState == 1) {
+        showSubtitle(m_CurContext, true);
+        m_RealtimeStartTime = m_RealtimeEndTime;
+        const qint64 end = QDateTime::currentMSecsSinceEpoch() - m_RealtimeStartRecordTime;
+        emit m_RealTimeConfStartPreviewPage->appendContented(CommonUtils::makeNewId(), int(m_RealtimeStartTime),
+                                                             int(end), m_CurContext, 0);
+    }
 }
 
-void CMainWnd::slot_RealTimeConfStartStateChanged(QAudio::State)
+void CMainWnd::showRecognitionError(const QString &message)
 {
+    // The recording goes on; only the transcript stops growing.
+    ui->labRealTimeConfStartTip->setText(message);
+    ui->labRealTimeConfStartTip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:red;}"));
+}
+
+// The other buttons.
+
+void CMainWnd::on_btnRealTimeConfStartPlay_clicked()
+{
+    if (!m_StreamPlayer)
+        return;
+    switch (m_StreamPlayer->getState()) {
+    case QAudio::ActiveState:
+        m_StreamPlayer->pausePlay();
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("继续"));
+        break;
+    case QAudio::SuspendedState:
+        m_StreamPlayer->resumePlay();
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
+        break;
+    default:
+        m_StreamPlayer->startPlay();
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
+        break;
+    }
+}
+
+void CMainWnd::on_btnRealTimeConfStartSave_clicked()
+{
+    ui->labRealTimeConfStartTip->setText(QStringLiteral("正在保存"));
+    ui->labRealTimeConfStartTip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:black;}"));
+    m_RealTimeConfStartPreviewPage->savePreviewContent();
+}
+
+void CMainWnd::on_btnRealTimeConfStartBack_clicked()
+{
+    // A recording left running would go on into this meeting's file, and
+    // the next meeting opened would take over what the stop uploads.
+    const QAudio::State state = m_RecordSpeech->getState();
+    if (state == QAudio::ActiveState || state == QAudio::SuspendedState) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("请先停止录音"));
+        return;
+    }
+    if (!m_WebEditSave) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("请先保存内容"));
+        return;
+    }
+    if (m_mediaPlayer.state() != QMediaPlayer::StoppedState)
+        m_mediaPlayer.stop();
+    ui->stackedRealTimeConf->setCurrentIndex(0);
+    ui->txtRealTimeConfStartPreview->close();
+    m_mediaPlayer.setPosition(0);
+    m_CurrentSave = true;
+    resetEditMarks();
 }

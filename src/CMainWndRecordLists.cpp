@@ -25,6 +25,7 @@ void CMainWnd::initListPages()
             connect(card, &RealTimeConfListItem::deleteItem, this, &CMainWnd::on_deleteRealTimeConfItem);
             connect(card, &RealTimeConfListItem::modifyItem, this, &CMainWnd::on_modifyRealTimeConfItem);
             connect(card, &RealTimeConfListItem::editItem, this, &CMainWnd::on_editRealTimeConfItem);
+            connect(card, &RealTimeConfListItem::startItem, this, &CMainWnd::on_startRealTimeConfItem);
             connect(card, &RealTimeConfListItem::checkBoxItem, this, &CMainWnd::on_checkBoxRealTimeConfItem);
         }));
 

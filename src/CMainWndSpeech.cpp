@@ -52,13 +52,13 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
         m_MainWnd->ShowSpeechMsg(event);
     } else if (event.errorCode == 1001) {
         qWarning() << "recording failed:" << event.content;
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("录音出错"));
+        // The client's text says where what was recorded is kept.
+        UiHelper::ShowMessageBoxWarn(event.content.isEmpty()
+                                         ? QStringLiteral("录音出错")
+                                         : QStringLiteral("录音出错\n%1").arg(event.content));
         if (m_MainWnd)
             m_MainWnd->stopRecordUiSpTxt();
+    } else if (event.errorCode == RecordSpeech::kRecognitionError) {
+        m_MainWnd->showRecognitionError(event.content);
     }
-}
-
-void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
-{
-    qCDebug(lcSpeechText) << "speech" << cb.asrState << cb.startTime << cb.endTime << cb.content;
 }

@@ -19,31 +19,42 @@ struct CMainWnd::UploadRoute
     QString action;
     bool meetingFields; // sends speaker, participants, address and date
     // The page's follow-up of a registration the server accepted.
-    void (*registered)(CMainWnd *wnd, const ServerReply &reply);
+    void (*registered)(CMainWnd *wnd, const ServerReply &reply, const QString &newId);
 };
 
 const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
 {
     static const QList<UploadRoute> routes{
         {QStringLiteral("realtimeconf"), QStringLiteral("realtimeconf"), QStringLiteral("uploadtranstask"), false,
-         [](CMainWnd *wnd, const ServerReply &) { wnd->slot_RealTimeConf_refresh(); }},
+         [](CMainWnd *wnd, const ServerReply &, const QString &newId) { wnd->liveUploadRegistered(newId); }},
         {QStringLiteral("offlineconf"), QStringLiteral("offlineconf"), QStringLiteral("uploadtranstask"), true,
-         [](CMainWnd *wnd, const ServerReply &reply) {
+         [](CMainWnd *wnd, const ServerReply &reply, const QString &) {
              wnd->ui->txtOffLineConfFilePath->clear();
              wnd->slot_OffLineConf_refresh(reply.intValue(QStringLiteral("taskid")));
          }},
         {QStringLiteral("voicefast"), QStringLiteral("voicefast"), QStringLiteral("uploadtranstask"), false,
-         [](CMainWnd *wnd, const ServerReply &reply) {
+         [](CMainWnd *wnd, const ServerReply &reply, const QString &) {
              wnd->ui->txtVoiceFastFilePath->clear();
              wnd->slot_VoiceFast_refresh(reply.intValue(QStringLiteral("taskid")));
          }},
         {QStringLiteral("canhuiren"), QStringLiteral("canhuiren"), QStringLiteral("uploadtranstask"), false,
-         [](CMainWnd *wnd, const ServerReply &) {
+         [](CMainWnd *wnd, const ServerReply &, const QString &) {
              wnd->showLoading(false, QString(), 0);
              wnd->ui->txtCanHuiRenVoiceName->clear();
              // The paging state is the shown list's: reload only the page on display.
              if (wnd->m_MainTabMenu == MainCanHuiRen)
                  wnd->slot_CanHuiRen_refresh();
+         }},
+        {QStringLiteral("canhuiqiandao"), QStringLiteral("canhuiren"), QStringLiteral("uploadqiandao"), false,
+         [](CMainWnd *wnd, const ServerReply &reply, const QString &) {
+             // The meeting's sign-in records as they stand now; a failed
+             // sample still counts as a try and reloads the cards.
+             wnd->m_RealtimeCanHuiQiandao = reply.message();
+             const QJsonValue score = reply.object().value(QStringLiteral("score"));
+             const double value = score.isDouble() ? score.toDouble() : 0;
+             if (value < 0.51)
+                 UiHelper::ShowMessageBoxError(QStringLiteral("签到失败:%1").arg(value, 0, 'g', 6));
+             wnd->slot_RealTimeConfQianDao_refresh();
          }},
     };
     for (const UploadRoute &route : routes) {
@@ -113,5 +124,5 @@ void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString model
         slot_sendMessage(QStringLiteral("上传失败:%1").arg(reply.message()), 0, 0);
         return;
     }
-    route->registered(this, reply);
+    route->registered(this, reply, newId);
 }

@@ -189,3 +189,20 @@ int CommonUtils::jsonToInt(const QJsonValue &value, bool numberText)
         return 0;
     return int(wide);
 }
+
+bool CommonUtils::isPlainFileName(const QString &name)
+{
+    if (name.isEmpty() || name.toUtf8().size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+bool CommonUtils::isNewId(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return pattern.match(id).hasMatch();
+}

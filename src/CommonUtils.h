@@ -39,4 +39,10 @@ public:
     // The same for values that need 64 bits (times in milliseconds); exact
     // whole numbers only, up to 2^53.
     static qint64 jsonToInt64(const QJsonValue &value, bool numberText = false);
+
+    // Server texts that become file names. A plain name is one path
+    // component that cannot climb out of its folder or name a device; a
+    // record id is 32 hexadecimal digits and nothing else.
+    static bool isPlainFileName(const QString &name);
+    static bool isNewId(const QString &id);
 };

@@ -42,25 +42,6 @@ QString textField(const QJsonObject &record, const QString &key)
     return value.isString() ? value.toString() : QString();
 }
 
-// Record ids become file names: 32 hexadecimal digits and nothing else.
-bool isNewId(const QString &id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
-    return pattern.match(id).hasMatch();
-}
-
-// One path component that cannot climb out of its folder or name a device.
-bool isPlainFileName(const QString &name)
-{
-    if (name.isEmpty() || name.toUtf8().size() > 255 || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20)
-            return false;
-    }
-    return true;
-}
-
 // The record's local recording, data/<VoicePath>, when it exists, lies inside
 // data/ (links resolved) and is to be stored under a plain name; else empty.
 QString recordingSource(const QJsonObject &record)
@@ -69,7 +50,7 @@ QString recordingSource(const QJsonObject &record)
         return QString();
     const QString name = textField(record, QStringLiteral("VoiceName"));
     const QString voicePath = textField(record, QStringLiteral("VoicePath"));
-    if (!isPlainFileName(name) || name == kRecordEntry || voicePath.isEmpty())
+    if (!CommonUtils::isPlainFileName(name) || name == kRecordEntry || voicePath.isEmpty())
         return QString();
     const QString data = QFileInfo(dataDir()).canonicalFilePath();
     const QFileInfo source(dataDir() + QLatin1Char('/') + voicePath);
@@ -275,7 +256,7 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
         return QStringLiteral("文件内空为空！");
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     const QString oldId = textField(doc.object(), QStringLiteral("NewId"));
-    if (!doc.isObject() || doc.object().isEmpty() || !isNewId(oldId))
+    if (!doc.isObject() || doc.object().isEmpty() || !CommonUtils::isNewId(oldId))
         return kBadContent;
     *record = doc.object();
 

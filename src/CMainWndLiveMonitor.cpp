@@ -1,0 +1,108 @@
+// The live monitor: the waveform of the recording under the live page, its
+// cursor and times, and the page's following of the monitor's position.
+#include "CMainWnd.h"
+
+#include "Speech/StreamPlayer.h"
+#include "WebPage/PreviewPage.h"
+#include "ui_CMainWnd.h"
+
+#include <QTimer>
+#include <qcustomplot.h>
+
+namespace {
+
+// The monitor reports a new length with every captured chunk and its
+// position every 10 ms; the plot is redrawn at most this often.
+constexpr int kRedrawIntervalMs = 50;
+
+} // namespace
+
+void CMainWnd::initLiveMonitor()
+{
+    QCustomPlot *plot = ui->widRealTimeConfStartWav;
+    plot->setContentsMargins(0, 0, 0, 0);
+    plot->clearGraphs();
+    plot->addGraph()->setPen(m_WavePaintPen);
+    plot->addGraph()->setPen(m_WavePlayPen);
+    // The plot's own timer: it goes with the plot.
+    m_LiveRedrawTimer = new QTimer(plot);
+    m_LiveRedrawTimer->setSingleShot(true);
+    m_LiveRedrawTimer->setInterval(kRedrawIntervalMs);
+    connect(m_LiveRedrawTimer, &QTimer::timeout, plot, [plot] { plot->replot(QCustomPlot::rpQueuedRefresh); });
+}
+
+void CMainWnd::scheduleLiveRedraw()
+{
+    if (!m_LiveRedrawTimer->isActive())
+        m_LiveRedrawTimer->start();
+}
+
+void CMainWnd::clearLiveMonitor()
+{
+    QCustomPlot *plot = ui->widRealTimeConfStartWav;
+    for (int i = 0; i < plot->graphCount(); ++i)
+        plot->graph(i)->data()->clear();
+    m_LiveRedrawTimer->stop();
+    plot->replot();
+    ui->labRealTimeConfStartPlayTime->setText(QStringLiteral("00:00:00"));
+    ui->labRealTimeConfStartDuration->setText(QStringLiteral("00:00:00"));
+}
+
+void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<double> points, int count)
+{
+    ui->labRealTimeConfStartDuration->setText(formatTime(int(duration)));
+    emit m_RealTimeConfStartPreviewPage->setDurationed(int(duration));
+    QCustomPlot *plot = ui->widRealTimeConfStartWav;
+    if (plot->graphCount() < 1)
+        return;
+    count = qBound(0, count, points.size());
+    QVector<double> keys(count);
+    for (int i = 0; i < count; ++i)
+        keys[i] = i;
+    points.resize(count);
+    plot->graph(0)->setData(keys, points, true);
+    plot->graph(0)->rescaleAxes();
+    scheduleLiveRedraw();
+}
+
+void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64 position, qint64 duration)
+{
+    if (m_MousePress)
+        return;
+    // Playing a chosen sentence holds playback inside it.
+    if (m_WebIsEdit && (position < m_WebEditStartTime || position > m_WebEditEndTime) && m_StreamPlayer) {
+        m_StreamPlayer->setPlayPosition(m_WebEditStartTime);
+        m_StreamPlayer->pausePlay();
+        position = m_WebEditStartTime;
+    }
+    ui->labRealTimeConfStartPlayTime->setText(formatTime(int(position)));
+    emit m_RealTimeConfStartPreviewPage->setPlayCurrented(int(position));
+
+    QCustomPlot *plot = ui->widRealTimeConfStartWav;
+    if (plot->graphCount() < 2 || duration <= 0)
+        return;
+    position = qMin(position, duration);
+    const QRect rect = plot->axisRect()->rect();
+    const int x = int(float(rect.left()) + float(position) * float(rect.width()) / float(duration) - 2.0f);
+    const double key = plot->xAxis->pixelToCoord(x);
+    plot->graph(1)->setData({key, key}, {-40000, 40000}, true);
+    scheduleLiveRedraw();
+}
+
+void CMainWnd::slot_RealTimeConfStartStateChanged(QAudio::State state)
+{
+    switch (state) {
+    case QAudio::ActiveState:
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
+        break;
+    case QAudio::SuspendedState:
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("继续"));
+        break;
+    case QAudio::StoppedState:
+    case QAudio::IdleState:
+        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("播放"));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,339 @@
+// A live meeting through the window: opening it from its card, recording
+// from the sound server's pipe microphone into the stand-in engine, the
+// engine's sentences on the live page and the subtitle strip, the stop's
+// recording, upload, registration and transcript save, re-opening a meeting
+// with a stored transcript, and an engine that refuses the task.
+#include "CMainWnd.h"
+#include "FileBytes.h"
+#include "LabelSubtitle.h"
+#include "MainWndFixture.h"
+#include "MicrophonePipe.h"
+#include "Speech/RecordSpeech.h"
+#include "UiHelper.h"
+#include "WebPage/PreviewPage.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <QtEndian>
+#include <QtTest>
+#include <qcustomplot.h>
+
+namespace {
+
+const QString kNewId = QStringLiteral("0123456789abcdef0123456789abcdef");
+
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QString engineMessage(const QString &name, const QJsonObject &payload)
+{
+    return QString::fromUtf8(json(
+        {{"header", QJsonObject{{"name", name}, {"namespace", "SpeechTranscriber"}, {"status", 20000000}}},
+         {"payload", payload}}));
+}
+
+// One meeting as the server describes it.
+QByteArray meetingInfo(const QString &content = QString())
+{
+    QJsonObject data{{"NewId", kNewId},  {"TaskName", "周例会"}, {"VoiceName", ""},
+                     {"CanHuiRen", ""},  {"CanHuiQiandao", ""}};
+    if (!content.isNull())
+        data.insert("Content", QString::fromLatin1(content.toUtf8().toBase64()));
+    return json({{"status", "success"}, {"message", "ok"}, {"data", data}});
+}
+
+QByteArray oneMeetingList()
+{
+    const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
+    return json({{"status", "success"}, {"message", "ok"}, {"total", 1}, {"data", QJsonArray{meeting}}});
+}
+
+} // namespace
+
+class TestLiveMeeting : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void meetingRecordsTranscribesAndSaves();
+    void reopenedMeetingKeepsItsSentences();
+    void refusedTaskIsReportedAndRecordingGoesOn();
+
+private:
+    template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
+    void click(const char *name) { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
+    // Opens the one listed meeting from its card's start button and waits
+    // until its page has loaded.
+    void openMeeting();
+    void sendToEngine(const QString &text);
+    QList<QJsonObject> engineFrames(const QString &type);
+    QString pageText(const QString &selector);
+    void startFeeding();
+
+    MainWndFixture *m_fx = nullptr;
+    MicrophonePipe m_mic;
+    QString m_noMic;
+    QTimer m_feed;
+    int m_enginePort = -1;
+};
+
+void TestLiveMeeting::initTestCase()
+{
+    UiHelper::SetChinese();
+    m_noMic = m_mic.open();
+    // Silence keeps the engine's own sentence cutting quiet: the sentences
+    // come from the test.
+    connect(&m_feed, &QTimer::timeout, this, [this] { m_mic.write(QByteArray(3200, '\0')); });
+    m_feed.setInterval(100);
+}
+
+void TestLiveMeeting::init()
+{
+    if (!m_noMic.isEmpty())
+        QSKIP(qPrintable(m_noMic));
+    m_fx = new MainWndFixture({QStringLiteral("--engine-port"), QStringLiteral("0")});
+    QVERIFY(m_fx->isReady());
+    for (const QString &line : m_fx->standIn().output()) {
+        if (line.startsWith(QLatin1String("engine-port=")))
+            m_enginePort = line.mid(12).toInt();
+    }
+    QVERIFY(m_enginePort > 0);
+    RecordSpeech::setEngineTimings({1500, 100, 2});
+    m_fx->standIn().reply("realtimeconf/pagelist", oneMeetingList());
+    QVERIFY(m_fx->openWindow());
+    m_fx->window()->recordSpeech()->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(m_enginePort));
+}
+
+void TestLiveMeeting::cleanup()
+{
+    m_feed.stop();
+    RecordSpeech::setEngineTimings({});
+    delete m_fx;
+    m_fx = nullptr;
+}
+
+void TestLiveMeeting::openMeeting()
+{
+    QListWidget *list = w<QListWidget>("listWidgetRealTimeConf");
+    QTRY_COMPARE(list->count(), 1);
+    QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QPushButton *>("startItemBtn"), Qt::LeftButton);
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 2);
+    QTRY_VERIFY(!m_fx->window()->loadingLayer()->isVisible());
+}
+
+void TestLiveMeeting::sendToEngine(const QString &text)
+{
+    m_fx->standIn().control(QStringLiteral("engine-send"), json({{"action", "text"}, {"text", text}}));
+}
+
+QList<QJsonObject> TestLiveMeeting::engineFrames(const QString &type)
+{
+    QList<QJsonObject> frames;
+    for (const QJsonValue &v : QJsonDocument::fromJson(m_fx->standIn().control("engine-frames")).array()) {
+        if (v.toObject().value("type").toString() == type)
+            frames << v.toObject();
+    }
+    return frames;
+}
+
+QString TestLiveMeeting::pageText(const QString &selector)
+{
+    QString text;
+    bool done = false;
+    w<QWebEngineView>("txtRealTimeConfStartPreview")
+        ->page()
+        ->runJavaScript(QStringLiteral("(function(){var e=document.querySelector('%1');return e?e.innerText:'';})()")
+                            .arg(selector),
+                        [&](const QVariant &v) {
+                            text = v.toString();
+                            done = true;
+                        });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return QStringLiteral("<no answer>");
+    return text;
+}
+
+void TestLiveMeeting::startFeeding()
+{
+    m_mic.write(QByteArray(3200, '\0'));
+    m_feed.start();
+}
+
+void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    const QList<RecordedRequest> infos = m_fx->requests("realtimeconf", "getinfo");
+    QCOMPARE(infos.size(), 1);
+    QCOMPARE(infos.first().fieldNames(), QStringList({"action", "serial", "taskid"}));
+    QCOMPARE(infos.first().field("taskid"), QByteArray("42"));
+    QCOMPARE(m_fx->requests("commonword", "rtcwordlist").size(), 1);
+    QCOMPARE(m_fx->requests("replaceword", "replist").size(), 1);
+    QCOMPARE(w<QLineEdit>("txtRealTimeConfNewId")->text(), kNewId);
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+
+    // The meeting holds the page: another work tab is refused and asks nothing.
+    click("btnTabOffLineConf");
+    QCOMPARE(m_fx->boxes().shown().last().text, QStringLiteral("请先退出实时会议"));
+    QVERIFY(m_fx->requests("offlineconf").isEmpty());
+
+    w<QRadioButton>("radRealTimeConfStartSubtitle")->setChecked(true);
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
+    QVERIFY(w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QTRY_VERIFY(!engineFrames("binary").isEmpty());
+    const QJsonObject start = QJsonDocument::fromJson(engineFrames("text").first().value("text").toString().toUtf8())
+                                  .object();
+    QCOMPARE(start.value("payload").toObject().value("sample_rate").toInt(), 16000);
+
+    // Back while the capture runs would leave the recording behind.
+    const int shown = m_fx->boxes().shown().size();
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(m_fx->boxes().shown().size(), shown + 1);
+    QCOMPARE(m_fx->boxes().shown().last().text, QStringLiteral("请先停止录音"));
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 2);
+
+    // An interim text, then twelve final sentences; the thirteenth comes
+    // with the engine's answer to the stop.
+    LabelSubtitle *strip = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!strip)
+            strip = top->findChild<LabelSubtitle *>();
+    }
+    QVERIFY(strip);
+    sendToEngine(engineMessage("TranscriptionResultChanged", {{"result", "大家<b>好</b>"}}));
+    QTRY_COMPARE(pageText(".change-text"), QStringLiteral("大家<b>好</b>"));
+    QTRY_VERIFY(strip->toPlainText().contains(QStringLiteral("大家<b>好</b>")));
+    for (int i = 1; i <= 12; ++i) {
+        sendToEngine(engineMessage("SentenceEnd", {{"result", QStringLiteral("第%1句").arg(i)},
+                                                   {"begin_time", i * 1000 - 900},
+                                                   {"time", i * 1000}}));
+    }
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第12句")));
+    QCOMPARE(pageText(".change-text"), QString());
+    QVERIFY(strip->toPlainText().contains(QStringLiteral("第12句")));
+    QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() != QStringLiteral("00:00:00"));
+    QVERIFY(w<QCustomPlot>("widRealTimeConfStartWav")->graph(0)->dataCount() > 0);
+
+    m_fx->standIn().control(QStringLiteral("engine-send"),
+                            json({{"action", "onstop"}, {"sentence", "散会"}, {"begin_time", 12100}, {"time", 13000}}));
+    click("btnStopRecordRealtimeConf");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+    m_feed.stop();
+
+    // The recording: a WAV file with its 44-byte header, no PCM left.
+    const QString wav = m_fx->workDir().path() + "/data/realtimeconf/" + kNewId + ".wav";
+    const QByteArray bytes = readFile(wav);
+    QVERIFY(bytes.size() > 44);
+    QVERIFY(bytes.startsWith("RIFF") && bytes.mid(8, 8) == "WAVEfmt ");
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 24), 16000u);
+    QCOMPARE(bytes.mid(36, 4), QByteArray("data"));
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(bytes.size() - 44));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+
+    bool finished = false;
+    for (const RecordedRequest &r : m_fx->requests("uploadvoice"))
+        finished = finished || (r.field("isUploaded") == "true" && r.field("path") == "realtimeconf");
+    QVERIFY(finished);
+    const RecordedRequest registration = m_fx->requests("realtimeconf", "uploadtranstask").first();
+    QCOMPARE(registration.fieldNames(), QStringList({"username", "userid", "serial", "newid", "taskname", "modelname",
+                                                     "modelnewid", "filename", "action"}));
+    QCOMPARE(registration.field("newid"), kNewId.toUtf8());
+
+    const RecordedRequest save = m_fx->requests("realtimeconf", "SaveContent").first();
+    QVERIFY(!save.fieldNames().contains("ZhaiYao"));
+    QCOMPARE(save.field("NewId"), kNewId.toUtf8());
+    const QJsonArray saved = QJsonDocument::fromJson(save.field("Content")).array();
+    QCOMPARE(saved.size(), 13);
+    qint64 previousEnd = 0;
+    for (int i = 0; i < saved.size(); ++i) {
+        const QJsonObject s = saved.at(i).toObject();
+        QCOMPARE(s.keys().size(), 5);
+        QCOMPARE(qint64(s.value("start_time").toDouble()), previousEnd);
+        QCOMPARE(qint64(s.value("end_time").toDouble()), qint64((i + 1) * 1000));
+        QCOMPARE(s.value("silence").toInt(), 0);
+        previousEnd = qint64(s.value("end_time").toDouble());
+    }
+    QCOMPARE(saved.at(11).toObject().value("content").toString(), QStringLiteral("<br>　　第12句"));
+    QCOMPARE(saved.at(12).toObject().value("content").toString(), QStringLiteral("散会"));
+
+    // The list again, subtitles off.
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    QVERIFY(w<QRadioButton>("radRealTimeConfStartClose")->isChecked());
+    QCOMPARE(w<QLabel>("labRealTimeConfStartDuration")->text(), QStringLiteral("00:00:00"));
+    QCOMPARE(w<QCustomPlot>("widRealTimeConfStartWav")->graph(0)->dataCount(), 0);
+    QTRY_COMPARE(m_fx->requests("realtimeconf", "pagelist").size(), 2);
+}
+
+void TestLiveMeeting::reopenedMeetingKeepsItsSentences()
+{
+    const QString stored = QStringLiteral(
+        R"([{"start_time":0,"end_time":2000,"silence":0,"content":"开会了","result_id":"a"},)"
+        R"({"start_time":2000,"end_time":4000,"silence":0,"content":"&lt;img src=x onerror=alert(1)&gt;",)"
+        R"("result_id":"b"}])");
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo(stored));
+    m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
+    openMeeting();
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("开会了")));
+    QVERIFY(pageText(".main-content").contains(QStringLiteral("<img src=x onerror=alert(1)>")));
+
+    // Saving without a word spoken keeps what the server holds.
+    click("btnRealTimeConfStartSave");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1));
+    const QJsonArray saved =
+        QJsonDocument::fromJson(m_fx->requests("realtimeconf", "SaveContent").first().field("Content")).array();
+    QCOMPARE(saved, QJsonDocument::fromJson(stored.toUtf8()).array());
+    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("保存成功"));
+
+    // Saved and not recording: back returns to the list without asking.
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+void TestLiveMeeting::refusedTaskIsReportedAndRecordingGoesOn()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    m_fx->standIn().control(QStringLiteral("engine-send"), json({{"action", "onstart"}, {"status", 40000001}}));
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QLabel *tip = w<QLabel>("labRealTimeConfStartTip");
+    QTRY_VERIFY(!tip->text().isEmpty());
+    // A second of audio later the engine has still seen one connection.
+    const QString duration = w<QLabel>("labRealTimeConfStartDuration")->text();
+    QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() > QStringLiteral("00:00:01"));
+    QVERIFY(duration <= w<QLabel>("labRealTimeConfStartDuration")->text());
+    QCOMPARE(engineFrames("open").size(), 1);
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
+    QVERIFY(m_fx->window()->recordSpeech()->isRecording());
+    QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestLiveMeeting test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_web_live_meeting.moc"

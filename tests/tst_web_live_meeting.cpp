@@ -9,6 +9,7 @@
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -74,6 +76,7 @@ private slots:
     void meetingRecordsTranscribesAndSaves();
     void reopenedMeetingKeepsItsSentences();
     void refusedTaskIsReportedAndRecordingGoesOn();
+    void monitorDrawsAndHoldsTheChosenSentence();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
@@ -325,6 +328,57 @@ void TestLiveMeeting::refusedTaskIsReportedAndRecordingGoesOn()
     QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
     QVERIFY(m_fx->window()->recordSpeech()->isRecording());
     QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    StreamPlayer *monitor = CMainWnd::m_StreamPlayer;
+    QVERIFY(monitor);
+    auto *plot = w<QCustomPlot>("widRealTimeConfStartWav");
+    QLabel *position = w<QLabel>("labRealTimeConfStartPlayTime");
+
+    QVector<double> points(1000);
+    for (int i = 0; i < points.size(); ++i)
+        points[i] = (i % 2 ? -1 : 1) * (i * 10);
+    emit monitor->signal_durationChanged(10000, points, points.size());
+    QCOMPARE(w<QLabel>("labRealTimeConfStartDuration")->text(), QStringLiteral("00:00:10"));
+    QCOMPARE(plot->graph(0)->dataCount(), 1000);
+    QCOMPARE(plot->xAxis->range().upper, 999.0);
+
+    // At or past the end the cursor stands 2 px inside the right edge and
+    // spans more than the waveform.
+    emit monitor->signal_positionChanged(12000, 10000);
+    QCOMPARE(position->text(), QStringLiteral("00:00:12"));
+    const QRect rect = plot->axisRect()->rect();
+    QCOMPARE(plot->graph(1)->dataCount(), 2);
+    const QCPGraphData top = *(plot->graph(1)->data()->constBegin() + 1);
+    QVERIFY(qAbs(plot->xAxis->coordToPixel(top.key) - (rect.left() + rect.width() - 2)) < 1.0);
+    QCOMPARE(top.value, 40000.0);
+
+    // A chosen sentence from 3 s to 5 s: playback past its end returns to
+    // its start and pauses there.
+    PreviewPage *bridge = nullptr;
+    for (PreviewPage *b : m_fx->window()->findChildren<PreviewPage *>()) {
+        if (b->model() == QLatin1String("realtimeconfstart"))
+            bridge = b;
+    }
+    QVERIFY(bridge);
+    QSignalSpy follow(bridge, &PreviewPage::setPlayCurrented);
+    bridge->setEditIndex(QStringLiteral("realtimeconfstart"), 0, 3, 5);
+    emit monitor->signal_positionChanged(5010, 10000);
+    QCOMPARE(position->text(), QStringLiteral("00:00:03"));
+    QCOMPARE(follow.last().first().toInt(), 3000);
+    QVERIFY(monitor->getState() != QAudio::ActiveState);
+
+    // While the mouse is held on the plot, reports change nothing.
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
+    const int follows = follow.size();
+    emit monitor->signal_positionChanged(4000, 10000);
+    QCOMPARE(position->text(), QStringLiteral("00:00:03"));
+    QCOMPARE(follow.size(), follows);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
 int main(int argc, char **argv)

@@ -8,6 +8,7 @@
 #include "LabelSubtitle.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
@@ -77,6 +78,7 @@ private slots:
     void reopenedMeetingKeepsItsSentences();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
+    void recordingThatCannotStartLeavesThePageFree();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
@@ -127,6 +129,7 @@ void TestLiveMeeting::cleanup()
 {
     m_feed.stop();
     RecordSpeech::setEngineTimings({});
+    PcmFile::setFactory(nullptr);
     delete m_fx;
     m_fx = nullptr;
 }
@@ -379,6 +382,27 @@ void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
     QCOMPARE(position->text(), QStringLiteral("00:00:03"));
     QCOMPARE(follow.size(), follows);
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void TestLiveMeeting::recordingThatCannotStartLeavesThePageFree()
+{
+    // The recording file cannot be made: the client reports a recording
+    // error during the start, which is a start that failed.
+    PcmFile::setFactory([](const QString &) { return std::make_unique<QFile>(QStringLiteral("/nonexistent/x.pcm")); });
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    click("btnStartRecordRealtimeConf");
+    PcmFile::setFactory(nullptr);
+    QCOMPARE(m_fx->boxes().shown().size(), 1);
+    QVERIFY(m_fx->boxes().shown().first().text.startsWith(QStringLiteral("录音出错")));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(!m_fx->window()->recordSpeech()->isRecording());
+
+    // Nothing runs: the other work tabs can be reached.
+    click("btnTabOffLineConf");
+    QCOMPARE(m_fx->boxes().shown().size(), 1);
+    QTRY_VERIFY(!m_fx->requests("offlineconf", "pagelist").isEmpty());
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,9 @@
 #include "LoginStore.h"
 
 #include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 MainWndFixture::MainWndFixture(const QStringList &standInArgs)
@@ -57,4 +60,17 @@ bool MainWndFixture::waitForRequests(const QString &endpoint, const QString &act
         QTest::qWait(20);
     }
     return true;
+}
+
+bool MainWndFixture::startListedMeeting()
+{
+    auto *list = find<QListWidget>(QStringLiteral("listWidgetRealTimeConf"));
+    if (!list || list->count() != 1)
+        return false;
+    auto *start = list->itemWidget(list->item(0))->findChild<QPushButton *>(QStringLiteral("startItemBtn"));
+    if (!start)
+        return false;
+    QTest::mouseClick(start, Qt::LeftButton);
+    return find<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex() == 2
+        && QTest::qWaitFor([this] { return !m_wnd->loadingLayer()->isVisible(); }, 20000);
 }

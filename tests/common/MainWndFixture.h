@@ -41,6 +41,10 @@ public:
     QList<RecordedRequest> requests(const QString &endpoint, const QString &action = QString());
     // Waits until the stand-in has seen `count` requests with this action.
     bool waitForRequests(const QString &endpoint, const QString &action, int count, int timeoutMs = 10000);
+    // As a user opens a meeting: the start button of the only card on the
+    // real-time list (the test scripts "realtimeconf/getinfo"); true once the
+    // live page shows and its editor page has loaded.
+    bool startListedMeeting();
 
 private:
     StandIn m_standIn;

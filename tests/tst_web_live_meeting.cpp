@@ -136,11 +136,8 @@ void TestLiveMeeting::cleanup()
 
 void TestLiveMeeting::openMeeting()
 {
-    QListWidget *list = w<QListWidget>("listWidgetRealTimeConf");
-    QTRY_COMPARE(list->count(), 1);
-    QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QPushButton *>("startItemBtn"), Qt::LeftButton);
-    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 2);
-    QTRY_VERIFY(!m_fx->window()->loadingLayer()->isVisible());
+    QTRY_COMPARE(w<QListWidget>("listWidgetRealTimeConf")->count(), 1);
+    QVERIFY(m_fx->startListedMeeting());
 }
 
 void TestLiveMeeting::sendToEngine(const QString &text)
@@ -184,6 +181,11 @@ void TestLiveMeeting::startFeeding()
 void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
 {
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    // One replacement in use, one switched off.
+    const QJsonArray words{
+        QJsonObject{{"ReplaceWord_Id", 1}, {"VoiceWord", "董事长"}, {"ReplaceWord", "董司长"}, {"WordState", 1}},
+        QJsonObject{{"ReplaceWord_Id", 2}, {"VoiceWord", "讲话"}, {"ReplaceWord", "发言"}, {"WordState", 0}}};
+    m_fx->standIn().reply("replaceword/replist", json({{"status", "success"}, {"message", "ok"}, {"data", words}}));
     openMeeting();
     const QList<RecordedRequest> infos = m_fx->requests("realtimeconf", "getinfo");
     QCOMPARE(infos.size(), 1);
@@ -228,11 +230,13 @@ void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
     QTRY_COMPARE(pageText(".change-text"), QStringLiteral("大家<b>好</b>"));
     QTRY_VERIFY(strip->toPlainText().contains(QStringLiteral("大家<b>好</b>")));
     for (int i = 1; i <= 12; ++i) {
-        sendToEngine(engineMessage("SentenceEnd", {{"result", QStringLiteral("第%1句").arg(i)},
+        const QString text = i == 1 ? QStringLiteral("董事长讲话") : QStringLiteral("第%1句").arg(i);
+        sendToEngine(engineMessage("SentenceEnd", {{"result", text},
                                                    {"begin_time", i * 1000 - 900},
                                                    {"time", i * 1000}}));
     }
     QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第12句")));
+    QVERIFY(pageText(".main-content").startsWith(QStringLiteral("董司长讲话")));
     QCOMPARE(pageText(".change-text"), QString());
     QVERIFY(strip->toPlainText().contains(QStringLiteral("第12句")));
     QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() != QStringLiteral("00:00:00"));
@@ -277,6 +281,7 @@ void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
         QCOMPARE(s.value("silence").toInt(), 0);
         previousEnd = qint64(s.value("end_time").toDouble());
     }
+    QCOMPARE(saved.at(0).toObject().value("content").toString(), QStringLiteral("董司长讲话"));
     QCOMPARE(saved.at(11).toObject().value("content").toString(), QStringLiteral("<br>　　第12句"));
     QCOMPARE(saved.at(12).toObject().value("content").toString(), QStringLiteral("散会"));
 

@@ -4,14 +4,13 @@
 // the bridge's signals.
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
+#include "WebPageDriver.h"
 
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -32,7 +31,7 @@ const QString kContent = QStringLiteral(
 // The first three of them: each one holds its own span of time.
 const QString kThree = kContent.section(QStringLiteral(",{\"start_time\":40000"), 0, 0) + QStringLiteral("]");
 
-// Helpers every script below may use.
+// Helpers every script below may use, beside the driver's.
 const char kPrelude[] = R"(
 function texts() { return document.querySelectorAll('.sentences .text'); }
 function text(i) { return texts()[i]; }
@@ -42,29 +41,9 @@ function activeIndex() {
   for (var i = 0; i < ps.length; ++i) if (ps[i].classList.contains('active')) return i;
   return -1;
 }
-// The text an element shows, line breaks as "\n".
-function shown(el) {
-  return Array.prototype.map.call(el.childNodes, function (n) { return n.nodeName === 'BR' ? '\n' : n.textContent; }).join('');
-}
-function click(el) { el.dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true})); }
-// Replaces an editable element's text as typing would; "\n" presses Enter.
-function typeInto(el, typed) {
-  el.focus();
-  window.getSelection().selectAllChildren(el);
-  typed.split('\n').forEach(function (part, i) {
-    if (i > 0) document.execCommand('insertLineBreak');
-    if (part !== '') document.execCommand('insertText', false, part);
-  });
-}
 function entries() {
   return Array.prototype.map.call(document.querySelectorAll('.abstruct-item'), function (e) { return e.textContent; }).join('|');
 }
-function toasts() {
-  return Array.prototype.map.call(document.querySelectorAll('.el-message__content'), function (e) { return e.textContent; });
-}
-// Whatever the page does with a bridge signal or an event is done once a
-// call made after it arrives: the page's bridge calls travel in order.
-function probe(tag) { webobj.jsMessage('probe', tag); }
 )";
 
 } // namespace
@@ -76,67 +55,25 @@ class TestWebEditorPage : public QObject
 private:
     QWebEngineView *m_view = nullptr;
     PreviewPage m_bridge;
-    int m_probes = 0;
+    WebPageDriver *m_page = nullptr;
 
     // Loads a page for a record and waits for its "loaded".
     bool open(const QString &page, const QString &model, const QString &content, const QString &zhaiyao = QString(),
               const QString &title = kTitle)
     {
-        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
-        m_bridge.initPreviewData(model, kNewId, title, QStringLiteral("/data/voice.wav"), content, zhaiyao);
-        m_view->load(QUrl(QStringLiteral("qrc:/image/thirdpart/") + page));
-        return waitForMessage(messages, QStringLiteral("loaded"));
+        return m_page->open(QUrl(QStringLiteral("qrc:/image/thirdpart/") + page), model, kNewId, title, content,
+                            zhaiyao);
     }
 
-    static bool waitForMessage(QSignalSpy &messages, const QString &type, const QString &msg = QString())
-    {
-        auto seen = [&] {
-            for (const QList<QVariant> &m : qAsConst(messages)) {
-                if (m.at(0).toString() == type && (msg.isNull() || m.at(1).toString() == msg))
-                    return true;
-            }
-            return false;
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (!seen() && clock.elapsed() < 15000)
-            messages.wait(200);
-        return seen();
-    }
+    QVariant js(const QString &body) { return m_page->js(body); }
+    bool settle(const QString &body = QString()) { return m_page->settle(body); }
 
-    // Runs body (statements with a return) in the page and gives its result.
-    QVariant js(const QString &body)
-    {
-        QVariant result;
-        bool done = false;
-        const QString script = QLatin1String(kPrelude) + QStringLiteral("(function(){") + body + QStringLiteral("})()");
-        m_view->page()->runJavaScript(script, [&](const QVariant &v) {
-            result = v;
-            done = true;
-        });
-        QElapsedTimer clock;
-        clock.start();
-        while (!done && clock.elapsed() < 15000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return result;
-    }
-
-    // Runs body, then waits until the page has handled it.
-    bool settle(const QString &body = QString())
-    {
-        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
-        const QString tag = QString::number(++m_probes);
-        js(body + QStringLiteral(";probe('") + tag + QStringLiteral("');"));
-        return waitForMessage(messages, QStringLiteral("probe"), tag);
-    }
-
-    // Waits until the page has handled every bridge signal emitted so far.
+    // The record pages leave the live page's sentence signal alone.
     bool settleSignals()
     {
-        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
-        js(QStringLiteral("webobj.setDurationed.connect(function once(){ webobj.setDurationed.disconnect(once); probe('signals'); });"));
-        emit m_bridge.setDurationed(1000);
-        return waitForMessage(messages, QStringLiteral("probe"), QStringLiteral("signals"));
+        return m_page->settleSignals(QStringLiteral("appendContented"), [this] {
+            emit m_bridge.appendContented(QStringLiteral("probe"), 0, 0, QString(), 1);
+        });
     }
 
     QString savedContent(QString *zhaiyao = nullptr)
@@ -156,15 +93,9 @@ private slots:
     {
         m_view = new QWebEngineView;
         EditorWebPage::attach(m_view, &m_bridge);
+        m_page = new WebPageDriver(m_view, &m_bridge, QLatin1String(kPrelude));
         // Anything the pages' own security policy refuses is recorded.
-        QWebEngineScript watch;
-        watch.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        watch.setWorldId(QWebEngineScript::MainWorld);
-        watch.setSourceCode(QStringLiteral(
-            "window.refused = [];"
-            "document.addEventListener('securitypolicyviolation', function (e) {"
-            "  refused.push(e.violatedDirective + ' ' + e.blockedURI); });"));
-        m_view->page()->scripts().insert(watch);
+        WebPageDriver::recordRefusals(m_view);
         m_view->resize(900, 600);
         m_view->show();
         // Focus and blur reach the page only while it has the keyboard.
@@ -174,6 +105,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        delete m_page;
         delete m_view;
     }
 
@@ -387,7 +319,6 @@ private slots:
         QJsonObject entry{{QStringLiteral("result_id"), QStringLiteral("x0")},
                           {QStringLiteral("content"), attack},
                           {QStringLiteral("index"), 0}};
-        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
         QVERIFY(open(QStringLiteral("RealTimeConfModify.htm"), QStringLiteral("realtimeconf"),
                      QString::fromUtf8(QJsonDocument(QJsonArray{sentence}).toJson()),
                      QString::fromUtf8(QJsonDocument(QJsonArray{entry}).toJson()), attack));
@@ -406,8 +337,8 @@ private slots:
                      .contains(QStringLiteral("connect-src 'none'")),
                  true);
         QVERIFY(settle());
-        for (const QList<QVariant> &m : qAsConst(messages))
-            QVERIFY2(m.at(0).toString() != QLatin1String("xss"), qPrintable(m.at(1).toString()));
+        for (const WebPageDriver::Message &m : m_page->messages())
+            QVERIFY2(m.first != QLatin1String("xss"), qPrintable(m.second));
     }
 
     // A bridge call that fails does not stop the page: here the choice of
@@ -458,9 +389,8 @@ private slots:
 
         QSignalSpy saved(&m_bridge, &PreviewPage::sign_jssavecontent);
         js(QStringLiteral("webobj.saveContented.connect(function () { probe('save'); });"));
-        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
         m_bridge.savePreviewContent();
-        QVERIFY(waitForMessage(messages, QStringLiteral("probe"), QStringLiteral("save")));
+        QVERIFY(m_page->waitFor(QStringLiteral("probe"), QStringLiteral("save")));
         QCOMPARE(saved.size(), saves ? 1 : 0);
         if (saves) {
             QCOMPARE(QJsonDocument::fromJson(saved.first().at(2).toString().toUtf8()).array().size(), 4);

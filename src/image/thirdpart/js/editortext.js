@@ -161,6 +161,11 @@
   // null when there is no program around (the page then shows itself with
   // its defaults). The channel and the bridge are page globals.
   function openChannel(ready) {
+    // Without a transport the channel would never call back.
+    if (!global.qt || !global.qt.webChannelTransport || typeof global.QWebChannel !== 'function') {
+      ready(null);
+      return;
+    }
     try {
       new global.QWebChannel(global.qt.webChannelTransport, function (channel) {
         global.webChannel = channel;

@@ -14,17 +14,6 @@
     T.callBridge(bridge, name, Array.prototype.slice.call(arguments, 1));
   }
 
-  // A time counts when it is a number or a string holding one.
-  function isNumeric(value) {
-    if (typeof value === 'number')
-      return isFinite(value);
-    return typeof value === 'string' && value.trim() !== '' && isFinite(Number(value));
-  }
-
-  function wholeSeconds(value, otherwise) {
-    return isNumeric(value) ? Math.trunc(Number(value) / 1000) : otherwise;
-  }
-
   // The displayed sentences for the parsed transcript; throws on anything
   // that is not an array of sentence objects.
   function buildSentences(parsed, duration) {
@@ -36,9 +25,9 @@
       return Object.freeze({
         result_id: item.result_id,
         lines: Object.freeze(T.toLines(item.content)),
-        start_timing: wholeSeconds(item.start_time, 0),
-        end_timing: wholeSeconds(item.end_time, duration),
-        silence: wholeSeconds(item.silence, 0)
+        start_timing: T.wholeSeconds(item.start_time, 0),
+        end_timing: T.wholeSeconds(item.end_time, duration),
+        silence: T.wholeSeconds(item.silence, 0)
       });
     });
   }
@@ -257,13 +246,7 @@
           playNexted: function () { self.step(1); },
           setWebEdited: function (isEdit) { self.isEdit = isEdit; }
         };
-        Object.keys(handlers).forEach(function (name) {
-          try {
-            bridge[name].connect(handlers[name]);
-          } catch (e) {
-            console.warn('cannot connect ' + name + ': ' + e);
-          }
-        });
+        T.connectSignals(bridge, handlers);
       },
       build: function (content, zhaiyao) {
         try {
@@ -291,12 +274,8 @@
         }
       },
       layout: function () {
-        function height(ref, otherwise) {
-          var h = ref ? $(ref).outerHeight() : 0;
-          return h > 0 ? h : otherwise;
-        }
-        this.areaHeight = $(window).height() - height(this.$refs.head, 50) - height(this.$refs.tools, 35) -
-          height(this.$refs.foot, 20);
+        this.areaHeight = $(window).height() - T.heightOr(this.$refs.head, 50) - T.heightOr(this.$refs.tools, 35) -
+          T.heightOr(this.$refs.foot, 20);
       },
       setCurrent: function (i) {
         this.current = i;
@@ -385,32 +364,11 @@
         this.zhaiyaoUnread = null;
         this.abstractList.splice(k, 1);
       },
-      // The title is one line: line breaks typed or pasted into it go.
-      titleLines: function () {
-        return T.linesOf(this.$refs.title);
-      },
       onTitleInput: function () {
-        var el = this.$refs.title;
-        var lines = this.titleLines();
-        var text = lines.join('');
-        var rewrite = lines.length > 1;
-        var chars = Array.from(text);
-        if (chars.length >= 50) {
-          text = chars.slice(0, 49).join('');
-          rewrite = true;
-        }
-        if (!rewrite)
-          return;
-        el.textContent = text;
-        var range = document.createRange();
-        range.selectNodeContents(el);
-        range.collapse(false);
-        var selection = window.getSelection();
-        selection.removeAllRanges();
-        selection.addRange(range);
+        T.keepTitleShort(this.$refs.title);
       },
       onTitleBlur: function () {
-        var text = this.titleLines().join('');
+        var text = T.titleText(this.$refs.title);
         if (text !== this.title)
           call('saveEditTitle', this.model, this.newid, text);
       }
@@ -458,13 +416,6 @@
   });
 
   $(function () {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport || typeof QWebChannel === 'undefined') {
-      vm.start(null); // no program around: show the page with its defaults
-      return;
-    }
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-      window.webobj = channel.objects.webobj;
-      vm.start(window.webobj || null);
-    });
+    T.openChannel(vm.start);
   });
 })();

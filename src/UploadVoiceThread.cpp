@@ -21,11 +21,12 @@ namespace {
 constexpr qint64 kCopyBlock = 1 << 20;
 
 // The id and the suffix become file names under data/voice and
-// data/transcache: nothing but the system's ids (32 lower-case hex digits)
-// and a short alphanumeric suffix may reach the file system.
+// data/transcache: nothing but the system's ids (32 lower-case hex digits,
+// or the decimal task id a check-in sample goes up under) and a short
+// alphanumeric suffix may reach the file system.
 bool isValidId(const QString &id)
 {
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{32}$"));
+    static const QRegularExpression re(QStringLiteral("^([0-9a-f]{32}|[1-9][0-9]{0,9})$"));
     return re.match(id).hasMatch();
 }
 

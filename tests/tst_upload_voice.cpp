@@ -316,6 +316,8 @@ void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
     QTest::newRow("id not hex") << QStringLiteral("zz") + good.mid(2) << QStringLiteral("a.wav");
     QTest::newRow("id upper case") << good.toUpper() << QStringLiteral("a.wav");
     QTest::newRow("empty id") << QString() << QStringLiteral("a.wav");
+    QTest::newRow("task id with leading zero") << QStringLiteral("042") << QStringLiteral("a.wav");
+    QTest::newRow("task id zero") << QStringLiteral("0") << QStringLiteral("a.wav");
     QTest::newRow("suffix with blank") << good << QStringLiteral("a.w v");
     QTest::newRow("suffix too long") << good << QStringLiteral("a.waveformaudio");
     QTest::newRow("suffix with dash") << good << QStringLiteral("a.x-y");

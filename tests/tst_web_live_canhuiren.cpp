@@ -212,7 +212,6 @@ void TestWebLiveCanHuiRen::checkInRecordsUploadsAndRegisters()
     QCOMPARE(QFileInfo(sample).size(), qint64(44 + 1000 * 32));
 
     // It goes up under the meeting's task id and is registered for the participant.
-    QEXPECT_FAIL("", "the upload worker takes only 32-hex record ids, not a meeting's task id", Abort);
     QVERIFY(completed.wait(10000));
     bool finished = false;
     for (const RecordedRequest &r : m_fx->requests("uploadvoice"))

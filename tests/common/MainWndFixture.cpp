@@ -4,6 +4,7 @@
 #include "FileDialog.h"
 #include "LoginStore.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,6 +72,13 @@ bool MainWndFixture::startListedMeeting()
     if (!start)
         return false;
     QTest::mouseClick(start, Qt::LeftButton);
-    return find<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex() == 2
-        && QTest::qWaitFor([this] { return !m_wnd->loadingLayer()->isVisible(); }, 20000);
+    if (find<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex() != 2)
+        return false;
+    // The page loads in the web engine, which needs the event loop running:
+    // qWaitFor's sleeps between its rounds slow the load down to seconds.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_wnd->loadingLayer()->isVisible() && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    return !m_wnd->loadingLayer()->isVisible();
 }

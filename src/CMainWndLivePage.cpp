@@ -55,13 +55,14 @@ void CMainWnd::releaseLivePage()
     const QAudio::State state = m_RecordSpeech->getState();
     if (state == QAudio::ActiveState || state == QAudio::SuspendedState)
         m_RecordSpeech->stopSpeechRecord();
-    // The monitor goes with the window; its last reports must not reach a
+    // The monitor goes first, while the window is whole: its audio output
+    // delivers pending events as it is destroyed, which must not reach a
     // window that is half destroyed.
     if (m_StreamPlayer) {
         disconnect(m_StreamPlayer, nullptr, this, nullptr);
-        m_StreamPlayer->stopPlay();
+        delete m_StreamPlayer;
+        m_StreamPlayer = nullptr;
     }
-    m_StreamPlayer = nullptr;
 }
 
 // Opening a meeting.

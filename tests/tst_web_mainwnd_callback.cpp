@@ -38,7 +38,7 @@ void TestMainWndCallback::reachesEachLiveWindow()
         QVERIFY(fx.openWindow());
         fx.boxes().clear();
         sendRecordingFailure();
-        QCOMPARE(fx.boxes().texts(), QStringList({"录音出错"}));
+        QCOMPARE(fx.boxes().texts(), QStringList({"录音出错\n无法录音"}));
     }
     // No window: the event goes nowhere.
     MessageBoxSpy boxes;

@@ -2,7 +2,6 @@
 // is filled, the page loads into a real web view, the test clicks and types
 // in it through DOM events and the editing engine, and checks what reaches
 // the bridge's signals.
-#include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 #include "WebPageDriver.h"
 
@@ -91,16 +90,9 @@ private:
 private slots:
     void initTestCase()
     {
-        m_view = new QWebEngineView;
-        EditorWebPage::attach(m_view, &m_bridge);
+        m_view = WebPageDriver::openView(&m_bridge);
+        QVERIFY(m_view);
         m_page = new WebPageDriver(m_view, &m_bridge, QLatin1String(kPrelude));
-        // Anything the pages' own security policy refuses is recorded.
-        WebPageDriver::recordRefusals(m_view);
-        m_view->resize(900, 600);
-        m_view->show();
-        // Focus and blur reach the page only while it has the keyboard.
-        m_view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
     }
 
     void cleanupTestCase()

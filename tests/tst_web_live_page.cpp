@@ -3,7 +3,6 @@
 // through the bridge's signals as the recognition display sends them; the
 // test clicks and types in the page and checks its document and what
 // reaches the bridge.
-#include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 #include "WebPageDriver.h"
 
@@ -118,15 +117,9 @@ private:
 private slots:
     void initTestCase()
     {
-        m_view = new QWebEngineView;
-        EditorWebPage::attach(m_view, &m_bridge);
+        m_view = WebPageDriver::openView(&m_bridge);
+        QVERIFY(m_view);
         m_page = new WebPageDriver(m_view, &m_bridge, QLatin1String(kPrelude));
-        WebPageDriver::recordRefusals(m_view);
-        m_view->resize(900, 600);
-        m_view->show();
-        // Focus and blur reach the page only while it has the keyboard.
-        m_view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_view));
     }
 
     void cleanupTestCase()

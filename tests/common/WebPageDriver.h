@@ -1,10 +1,12 @@
 #pragma once
 
+#include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPair>
+#include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -35,6 +37,24 @@ public:
     ~WebPageDriver() { QObject::disconnect(m_listening); }
     WebPageDriver(const WebPageDriver &) = delete;
     WebPageDriver &operator=(const WebPageDriver &) = delete;
+
+    // A view on the locked-down editor page with bridge, shown and active
+    // (focus and blur reach a page only while it has the keyboard), with
+    // whatever its security policy refuses recorded; null when it never
+    // became active.
+    static QWebEngineView *openView(PreviewPage *bridge)
+    {
+        auto *view = new QWebEngineView;
+        EditorWebPage::attach(view, bridge);
+        recordRefusals(view);
+        view->resize(900, 600);
+        view->show();
+        view->activateWindow();
+        if (QTest::qWaitForWindowActive(view))
+            return view;
+        delete view;
+        return nullptr;
+    }
 
     // Records in the page's global "refused" whatever its security policy
     // refuses, in every page later loaded into view.

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPair>
-#include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -50,7 +49,11 @@ public:
         view->resize(900, 600);
         view->show();
         view->activateWindow();
-        if (QTest::qWaitForWindowActive(view))
+        QElapsedTimer clock;
+        clock.start();
+        while (!view->isActiveWindow() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (view->isActiveWindow())
             return view;
         delete view;
         return nullptr;

@@ -16,6 +16,7 @@
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "MicrophonePipe.h"
+#include "ParagraphObserver.h"
 #include "Speech/RecordSpeech.h"
 #include "Speech/StreamPlayer.h"
 #include "StandIn.h"
@@ -61,22 +62,6 @@ constexpr int kRecordSeconds = 20;
 constexpr int kSpokenMs = 2600;
 constexpr int kPauseMs = 600;
 
-// Reports every paragraph added to the transcript with its index, once it
-// is in the document and again once it is laid out.
-const char kObserver[] = R"((function () {
-  new MutationObserver(function (records) {
-    records.forEach(function (r) {
-      Array.prototype.forEach.call(r.addedNodes, function (n) {
-        var t = n.querySelector && n.querySelector('.content-text');
-        if (!t) return;
-        var id = t.getAttribute('data-id');
-        webobj.jsMessage('appended', id);
-        if (t.getBoundingClientRect().height >= 0) webobj.jsMessage('laidout', id);
-      });
-    });
-  }).observe(document.querySelector('.main-content'), { childList: true });
-  return true;
-})())";
 
 QByteArray json(const QJsonObject &o)
 {
@@ -407,7 +392,7 @@ private:
             }
         });
         bool watching = false, answered = false;
-        view->page()->runJavaScript(QString::fromLatin1(kObserver), [&](const QVariant &v) {
+        view->page()->runJavaScript(QString::fromLatin1(kParagraphObserver), [&](const QVariant &v) {
             watching = v.toBool();
             answered = true;
         });

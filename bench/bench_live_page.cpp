@@ -3,6 +3,7 @@
 // 2900 sentences (the cost per sentence must not grow with the meeting).
 // The page confirms each paragraph through the bridge, from an observer the
 // benchmark puts on the page. Prints figures only.
+#include "ParagraphObserver.h"
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 #include "WebPageDriver.h"
@@ -20,23 +21,6 @@ constexpr int kLong = 3000;
 constexpr int kMeasuredLate = 100;
 constexpr int kSpanMs = 3000;
 
-// Reports every paragraph added to the transcript with its index, once it
-// is in the document and again once it is laid out (reading its position
-// makes the engine lay the page out).
-const char kObserver[] = R"(
-new MutationObserver(function (records) {
-  records.forEach(function (r) {
-    Array.prototype.forEach.call(r.addedNodes, function (n) {
-      var t = n.querySelector && n.querySelector('.content-text');
-      if (!t) return;
-      var id = t.getAttribute('data-id');
-      webobj.jsMessage('appended', id);
-      if (t.getBoundingClientRect().height >= 0) webobj.jsMessage('laidout', id);
-    });
-  });
-}).observe(document.querySelector('.main-content'), { childList: true });
-return true;
-)";
 
 class Harness
 {
@@ -63,7 +47,7 @@ public:
         return m_page.open(QUrl(QStringLiteral("qrc:/image/thirdpart/RealTimeConfStart.htm")),
                            QStringLiteral("realtimeconfstart"), QString(32, QLatin1Char('a')),
                            QStringLiteral("三小时的会议"), QString()) &&
-               m_page.js(QLatin1String(kObserver)).toBool();
+               m_page.js(QStringLiteral("return ") + QLatin1String(kParagraphObserver)).toBool();
     }
 
     // Sends the next sentence as the window does: an interim text, then the

@@ -3,7 +3,7 @@
 // finishes after the delay a test sets, and the saves it refuses.
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
-#include "public/WavHeader.h"
+#include "WavBytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,13 +17,6 @@ namespace {
 using Fields = QList<QPair<QString, QString>>;
 
 const QString kNoSample = QStringLiteral("未找到注册音频，请重新录制");
-
-// Half a second of silence in a WAV file of the system's format.
-QByteArray shortWav()
-{
-    const quint32 dataBytes = 16000;
-    return WavHeader::toBytes(WavHeader::make(1, 16000, 16, dataBytes)) + QByteArray(int(dataBytes), '\0');
-}
 
 QString newIdOf(char digit)
 {
@@ -76,7 +69,7 @@ void TestStandInCanHuiRen::upload(const QString &user, const QString &fileName)
     const QString part = m_parts.filePath(fileName + ".1");
     QFile file(part);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(shortWav());
+    file.write(shortSilentWav());
     file.close();
     const QString url = m_standIn->baseUrl() + "uploadvoice";
     TolvBase request;

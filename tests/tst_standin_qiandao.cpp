@@ -3,7 +3,7 @@
 // sample, keeps it in the meeting's sign-in records and answers with them.
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
-#include "public/WavHeader.h"
+#include "WavBytes.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -17,13 +17,6 @@ namespace {
 using Fields = QList<QPair<QString, QString>>;
 
 const QString kUser = QStringLiteral("signer");
-
-// Half a second of silence in a WAV file of the system's format.
-QByteArray shortWav()
-{
-    const quint32 dataBytes = 16000;
-    return WavHeader::toBytes(WavHeader::make(1, 16000, 16, dataBytes)) + QByteArray(int(dataBytes), '\0');
-}
 
 QStringList namesOf(const QJsonObject &reply)
 {
@@ -118,7 +111,7 @@ void TestStandInQianDao::putSample(const QString &user, const QString &fileName)
     QVERIFY(QDir().mkpath(folder));
     QFile file(folder + "/" + fileName);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(shortWav());
+    file.write(shortSilentWav());
 }
 
 QJsonObject TestStandInQianDao::checkIn(const QString &user, int meetingId, int participantId, const QString &fileName)

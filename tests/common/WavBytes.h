@@ -53,3 +53,9 @@ inline QByteArray canonicalWavBytes(const WavFormat &f, const QByteArray &sample
 {
     return riffWave(wavChunk("fmt ", wavFormatBody(f)) + wavChunk("data", samples));
 }
+
+// Half a second of silence in a WAV file of the system's format.
+inline QByteArray shortSilentWav()
+{
+    return canonicalWavBytes({1, 16000, 16}, QByteArray(16000, '\0'));
+}

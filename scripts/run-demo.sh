@@ -27,11 +27,22 @@ printf '[config]\nservice_url=http://127.0.0.1:%s/\n' "$port" >appconfig.ini
 
 # --seed-demo fills the demo account's empty lists with records in every
 # state, models and participants; records already there are left alone.
-"$build/standin/varnexa-standin" --port "$port" --data "$work/standin-data" \
+# The program reaches the engine on port 8101 of the address the login names:
+# the stand-in must have that port, or the demo would run without recognition.
+"$build/standin/varnexa-standin" --port "$port" --engine-port 8101 --data "$work/standin-data" \
   --demo-user demouser --demo-password "$password" --seed-demo >standin.log 2>&1 &
 standin=$!
 trap 'kill $standin 2>/dev/null' EXIT
-for _ in $(seq 50); do grep -q '^ready' standin.log 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do
+  grep -q '^ready' standin.log 2>/dev/null && break
+  kill -0 "$standin" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q '^ready' standin.log 2>/dev/null; then
+  echo "The stand-in server did not start (is port $port or the engine's port 8101 taken by another program?):" >&2
+  sed 's/^/  /' standin.log >&2
+  exit 1
+fi
 
 echo "Stand-in server on http://127.0.0.1:$port/ (working folder: $work)"
 echo "Log in with user: demouser   password: $password"

@@ -4,9 +4,12 @@
 #include "LoginRequest.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QMutex>
 #include <QTextStream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -80,4 +83,17 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 bool checkLogin(QString user, QString pass)
 {
     return LoginRequest::evaluate(LoginRequest::send(user, pass), nullptr) == LoginRequest::Stored;
+}
+
+bool allowWebEngineAsRoot()
+{
+    if (::geteuid() != 0)
+        return false;
+    const bool disabled = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
+                          || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+    if (disabled)
+        return false;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qWarning() << "start-up: running as root, the web engine runs without its sandbox";
+    return true;
 }

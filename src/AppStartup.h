@@ -10,3 +10,10 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 // The silent login with a stored account: true only when the server accepted
 // it and the login was stored again.
 bool checkLogin(QString user, QString pass);
+
+// The web engine refuses to start as root unless its sandbox is off. A user
+// who runs the program as root (and the demo, run as root) gets a working
+// window: the sandbox is switched off for this process only, and the log says
+// so once. Call before the application object exists. Ordinary users keep the
+// sandbox. True when it was switched off here.
+bool allowWebEngineAsRoot();

@@ -71,7 +71,7 @@ QString localSampleOf(const QString &regVoice)
 // system's ids, else a fresh one.
 QString samplePathFor(const QString &newId)
 {
-    static const QRegularExpression idPattern(QStringLiteral("^[0-9a-f]{32}$"));
+    static const QRegularExpression idPattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
     const QString name = idPattern.match(newId).hasMatch() ? newId : CommonUtils::makeNewId();
     return QStringLiteral("%1/%2.wav").arg(sampleFolder(), name);
 }

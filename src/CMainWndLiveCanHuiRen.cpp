@@ -32,7 +32,7 @@ QString sampleFolder()
 // one of the system's plain ids may.
 bool isPlainId(const QString &newId)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{32}")));
     return pattern.match(newId).hasMatch();
 }
 

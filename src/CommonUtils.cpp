@@ -170,7 +170,7 @@ qint64 CommonUtils::jsonToInt64(const QJsonValue &value, bool numberText)
     // Past 2^53 a double no longer holds every whole number exactly.
     constexpr double kExactLimit = 9007199254740992.0;
     if (value.isString() && numberText) {
-        static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,15}$"));
+        static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]{1,15}")));
         const QString text = value.toString();
         return decimal.match(text).hasMatch() ? text.toLongLong() : 0;
     }
@@ -203,6 +203,6 @@ bool CommonUtils::isPlainFileName(const QString &name)
 
 bool CommonUtils::isNewId(const QString &id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{32}")));
     return pattern.match(id).hasMatch();
 }

@@ -26,13 +26,14 @@ constexpr qint64 kCopyBlock = 1 << 20;
 // alphanumeric suffix may reach the file system.
 bool isValidId(const QString &id)
 {
-    static const QRegularExpression re(QStringLiteral("^([0-9a-f]{32}|[1-9][0-9]{0,9})$"));
+    static const QRegularExpression re(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}|[1-9][0-9]{0,9}")));
     return re.match(id).hasMatch();
 }
 
 bool suffixOf(const QString &filePath, QString *suffix)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{0,10}$"));
+    static const QRegularExpression re(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9]{0,10}")));
     const QString name = QFileInfo(filePath).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     *suffix = dot < 0 ? QString() : name.mid(dot + 1);

@@ -17,6 +17,8 @@ class TestCommonUtils : public QObject
 private slots:
     void initTestCase();
     void identifiers();
+    void newIdIsTheWholeText_data();
+    void newIdIsTheWholeText();
     void md5OfUtf8Bytes();
     void timesAreLocalAndWide();
     void serverAddressIsReadAnew();
@@ -43,6 +45,30 @@ void TestCommonUtils::identifiers()
     const QString b = CommonUtils::makeNewId();
     QVERIFY(QRegularExpression("^[0-9a-f]{32}$").match(a).hasMatch());
     QVERIFY(a != b);
+}
+
+// An id becomes part of file names: nothing may stand before or after it,
+// not even a final line feed.
+void TestCommonUtils::newIdIsTheWholeText_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("accepted");
+    const QString id = QStringLiteral("0123456789abcdef0123456789ABCDEF");
+    QTest::newRow("id") << id << true;
+    QTest::newRow("line feed after") << id + "\n" << false;
+    QTest::newRow("line feed before") << "\n" + id << false;
+    QTest::newRow("carriage return and line feed after") << id + "\r\n" << false;
+    QTest::newRow("one digit short") << id.left(31) << false;
+    QTest::newRow("one digit over") << id + "0" << false;
+    QTest::newRow("not hex") << id.left(31) + "g" << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void TestCommonUtils::newIdIsTheWholeText()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, accepted);
+    QCOMPARE(CommonUtils::isNewId(id), accepted);
 }
 
 void TestCommonUtils::md5OfUtf8Bytes()
@@ -177,6 +203,7 @@ void TestCommonUtils::serverNumbersBecomeInts_data()
     QTest::newRow("text past int") << QByteArray("\"99999999999\"") << true << 0 << qint64(99999999999LL);
     QTest::newRow("text fraction") << QByteArray("\"2.5\"") << true << 0 << qint64(0);
     QTest::newRow("text with blank") << QByteArray("\" 4\"") << true << 0 << qint64(0);
+    QTest::newRow("text with line feed") << QByteArray("\"12\\n\"") << true << 0 << qint64(0);
     QTest::newRow("bool") << QByteArray("true") << true << 0 << qint64(0);
     QTest::newRow("null") << QByteArray("null") << true << 0 << qint64(0);
 }

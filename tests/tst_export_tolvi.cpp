@@ -411,6 +411,11 @@ void TestExportTolvi::hostileArchives_data()
     QTest::newRow("hostile NewId") << Entries{{Entry::File, "tolvicontent.json", recordText(climbing)},
                                               {Entry::File, "pwned.wav", "RIFF"}}
                                    << QByteArray() << 0u << "内容不正确！";
+    QJsonObject lineFed = meeting();
+    lineFed.insert("NewId", kOldId + "\n");
+    QTest::newRow("NewId with line feed") << Entries{{Entry::File, "tolvicontent.json", recordText(lineFed)},
+                                                     {Entry::File, kOldId + "\n.wav", "RIFF"}}
+                                          << QByteArray() << 0u << "内容不正确！";
     const quint32 huge = 0xF0000000u;
     QTest::newRow("oversized record") << Entries{record, voice} << QByteArray("tolvicontent.json") << huge
                                       << "文件解析失败！";
@@ -516,6 +521,7 @@ void TestExportTolvi::standInRefusesMalformedImport_data()
     QTest::addColumn<QString>("value");
     QTest::newRow("well formed") << "" << "";
     QTest::newRow("NewId not an id") << "NewId" << "../x";
+    QTest::newRow("NewId with line feed") << "NewId" << QString(32, 'c') + "\n";
     QTest::newRow("date not a number") << "TaskDate" << "2024-03-05";
     QTest::newRow("content not Base64") << "Content" << "%%%";
     QTest::newRow("no name") << "TaskName" << "";

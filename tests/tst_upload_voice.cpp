@@ -318,9 +318,12 @@ void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
     QTest::newRow("empty id") << QString() << QStringLiteral("a.wav");
     QTest::newRow("task id with leading zero") << QStringLiteral("042") << QStringLiteral("a.wav");
     QTest::newRow("task id zero") << QStringLiteral("0") << QStringLiteral("a.wav");
+    QTest::newRow("id with line feed") << good + "\n" << QStringLiteral("a.wav");
+    QTest::newRow("task id with line feed") << QStringLiteral("42\n") << QStringLiteral("a.wav");
     QTest::newRow("suffix with blank") << good << QStringLiteral("a.w v");
     QTest::newRow("suffix too long") << good << QStringLiteral("a.waveformaudio");
     QTest::newRow("suffix with dash") << good << QStringLiteral("a.x-y");
+    QTest::newRow("suffix with line feed") << good << QStringLiteral("a.wav\n");
 }
 
 void TestUploadVoice::unsafeIdOrSuffixIsRefused()

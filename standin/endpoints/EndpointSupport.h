@@ -66,7 +66,7 @@ inline QString makeNewId()
 
 inline bool isNewId(const QString &id)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{32}")));
     return pattern.match(id).hasMatch();
 }
 

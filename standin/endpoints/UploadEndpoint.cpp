@@ -39,7 +39,7 @@ StandInReply receivePart(const StandInServer &server, const StandInRequest &r)
     if (!isSafeName(user) || !isSafeName(fileName))
         return StandInReply::failure(QStringLiteral("非法文件名"));
     // A part's file name ends with its number; the number must agree with partCount.
-    static const QRegularExpression partSuffix(QStringLiteral("\\.(\\d+)$"));
+    static const QRegularExpression partSuffix(QStringLiteral("\\.(\\d+)\\z"));
     const auto m = partSuffix.match(fileName);
     if (!m.hasMatch() || m.captured(1).toInt() != partNumber || partNumber < 1)
         return StandInReply::failure(QStringLiteral("分片编号错误"));

@@ -99,7 +99,7 @@ struct AccountFields
 // The save's fields; false with the refusal when one of them is unusable.
 bool readAccount(const StandInRequest &request, AccountFields *account, StandInReply *refusal)
 {
-    static const QRegularExpression md5Hex(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    static const QRegularExpression md5Hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-fA-F]{32}")));
     account->id = request.field(QStringLiteral("userid")).trimmed().toInt();
     account->name = request.field(QStringLiteral("user")).trimmed();
     account->password = request.field(QStringLiteral("password")).trimmed().toLower();

@@ -37,6 +37,27 @@ SaveTarget saveTargetOf(Ui::CMainWnd *ui, const QString &model)
     return {};
 }
 
+// Clears what the tip shows now after three seconds, unless another message
+// has taken its place meanwhile: that one (the engine's refusal on the live
+// page) keeps its own lifetime. One timer per tip, so a later save's tip
+// gets its full three seconds too.
+void clearLater(QLabel *tip)
+{
+    static const char kShown[] = "shown";
+    auto *timer = tip->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(tip);
+        timer->setSingleShot(true);
+        timer->setInterval(3000);
+        QObject::connect(timer, &QTimer::timeout, tip, [tip, timer] {
+            if (tip->text() == timer->property(kShown).toString())
+                tip->clear();
+        });
+    }
+    timer->setProperty(kShown, tip->text());
+    timer->start();
+}
+
 } // namespace
 
 void CMainWnd::slot_jsMessage(QString type, QString msg)
@@ -94,7 +115,7 @@ void CMainWnd::showSaveTip(QLabel *tip, bool saved)
     tip->setText(saved ? QStringLiteral("保存成功") : QStringLiteral("保存失败"));
     tip->setStyleSheet(QStringLiteral("QLabel#%1{color:%2;}").arg(tip->objectName(),
                                                                   saved ? QStringLiteral("green") : QStringLiteral("red")));
-    QTimer::singleShot(3000, tip, [tip] { tip->clear(); });
+    clearLater(tip);
 }
 
 void CMainWnd::slot_jsSaveContent(QString model, QString newid, QString text, QString zhaiyao)
@@ -114,11 +135,11 @@ void CMainWnd::slot_jsSaveContent(QString model, QString newid, QString text, QS
     QLabel *tip = target.tip;
     if (reply.isEmpty()) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
-        QTimer::singleShot(3000, tip, [tip] { tip->clear(); });
+        clearLater(tip);
         return;
     }
     if (!reply.isUsable()) {
-        QTimer::singleShot(3000, tip, [tip] { tip->clear(); });
+        clearLater(tip);
         return;
     }
     if (reply.isSuccess())

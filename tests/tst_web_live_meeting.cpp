@@ -15,6 +15,7 @@
 #include "WebPage/PreviewPage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -79,6 +80,8 @@ private slots:
     void refusedTaskIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
     void recordingThatCannotStartLeavesThePageFree();
+    void recordingIsNamedFromTheServer_data();
+    void recordingIsNamedFromTheServer();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
@@ -322,12 +325,24 @@ void TestLiveMeeting::reopenedMeetingKeepsItsSentences()
 void TestLiveMeeting::refusedTaskIsReportedAndRecordingGoesOn()
 {
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
     m_fx->standIn().control(QStringLiteral("engine-send"), json({{"action", "onstart"}, {"status", 40000001}}));
     openMeeting();
+    // A save just before: its tip's three seconds are still running when
+    // the refusal takes the same place, and must not take the refusal away.
+    click("btnRealTimeConfStartSave");
+    QLabel *tip = w<QLabel>("labRealTimeConfStartTip");
+    QTRY_COMPARE(tip->text(), QStringLiteral("保存成功"));
+    auto *saveTipEnds = tip->findChild<QTimer *>();
+    QVERIFY(saveTipEnds && saveTipEnds->isActive());
+    QSignalSpy saveTipEnded(saveTipEnds, &QTimer::timeout);
     startFeeding();
     click("btnStartRecordRealtimeConf");
-    QLabel *tip = w<QLabel>("labRealTimeConfStartTip");
-    QTRY_VERIFY(!tip->text().isEmpty());
+    const QString refusal = QStringLiteral("语音识别服务拒绝了转写（40000001），录音继续");
+    QTRY_COMPARE(tip->text(), refusal);
+    QVERIFY2(saveTipEnded.isEmpty(), "the refusal came after the save tip's time");
+    QVERIFY(saveTipEnded.wait(5000));
+    QCOMPARE(tip->text(), refusal);
     // A second of audio later the engine has still seen one connection.
     const QString duration = w<QLabel>("labRealTimeConfStartDuration")->text();
     QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() > QStringLiteral("00:00:01"));
@@ -408,6 +423,40 @@ void TestLiveMeeting::recordingThatCannotStartLeavesThePageFree()
     click("btnTabOffLineConf");
     QCOMPARE(m_fx->boxes().shown().size(), 1);
     QTRY_VERIFY(!m_fx->requests("offlineconf", "pagelist").isEmpty());
+}
+
+// The recording's file name comes from the meeting's record: the name the
+// server gave when it is a plain file name, else the meeting's id when it is
+// one (the whole text, not an id followed by a line), else the task number.
+void TestLiveMeeting::recordingIsNamedFromTheServer_data()
+{
+    QTest::addColumn<QString>("newId");
+    QTest::addColumn<QString>("voiceName");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("the meeting's id") << kNewId << "" << kNewId + ".wav";
+    QTest::newRow("id with line feed") << kNewId + "\n" << "" << "42.wav";
+    QTest::newRow("name given") << kNewId << "周例会.wav" << "周例会.wav";
+    QTest::newRow("name climbing out") << kNewId << "../周例会.wav" << kNewId + ".wav";
+}
+
+void TestLiveMeeting::recordingIsNamedFromTheServer()
+{
+    QFETCH(QString, newId);
+    QFETCH(QString, voiceName);
+    QFETCH(QString, fileName);
+    const QJsonObject data{{"NewId", newId}, {"TaskName", "周例会"}, {"VoiceName", voiceName},
+                           {"CanHuiRen", ""}, {"CanHuiQiandao", ""}};
+    m_fx->standIn().reply("realtimeconf/getinfo", json({{"status", "success"}, {"message", "ok"}, {"data", data}}));
+    // The start stops at the file, which shows where it would have been.
+    QString opened;
+    PcmFile::setFactory([&opened](const QString &path) {
+        opened = path;
+        return std::make_unique<QFile>(QStringLiteral("/nonexistent/x.pcm"));
+    });
+    openMeeting();
+    click("btnStartRecordRealtimeConf");
+    PcmFile::setFactory(nullptr);
+    QCOMPARE(QDir::cleanPath(opened), m_fx->workDir().path() + "/data/realtimeconf/" + fileName + ".pcm");
 }
 
 int main(int argc, char **argv)

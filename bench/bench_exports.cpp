@@ -1,4 +1,5 @@
-// Word export of a three-hour transcript (3000 sentences) and the meeting
+// Word export of a three-hour transcript (3000 sentences) and of one very
+// long sentence of plain text or of markup openings, and the meeting
 // archive export and import of a one-hour recording: time and peak resident
 // growth of each, next to the size of what was written. The import registers
 // the meeting with a stand-in server started for the run. Prints figures;
@@ -165,6 +166,30 @@ int main(int argc, char *argv[])
             return docResult.isEmpty()
                        ? QStringLiteral("file %1, document part %2").arg(sizeOf(target), megabytes(part))
                        : docResult;
+        });
+    }
+
+    // One very long sentence: ordinary text, then text that is all markup
+    // openings which never close. Each "&" or "<" is looked at once, so all
+    // three take about the same time.
+    constexpr int kLongSentence = 200000;
+    std::printf("Word export, one sentence of %d characters:\n", kLongSentence);
+    const QList<QPair<const char *, QString>> longSentences{
+        {"  ordinary text", QString(kLongSentence, QChar(0x5b57))},
+        {"  all \"&\"", QString(kLongSentence, QLatin1Char('&'))},
+        {"  all \"<a\"", QStringLiteral("<a").repeated(kLongSentence / 2)},
+    };
+    for (const auto &sentence : longSentences) {
+        QJsonObject one = record;
+        one.insert(QStringLiteral("Content"),
+                   base64Json({QJsonObject{{"result_id", "1"}, {"start_time", 0}, {"end_time", 1000},
+                                           {"silence", 0}, {"content", sentence.second}}}));
+        const QString oneJson = QString::fromUtf8(QJsonDocument(one).toJson(QJsonDocument::Compact));
+        const QString target = work.filePath(QStringLiteral("long.docx"));
+        measure(sentence.first, [&] {
+            doc.slot_export_docx(QStringLiteral("realtimeconf"), oneJson, templatePath, target);
+            const qint64 part = QZipReader(target).fileData(QStringLiteral("word/document.xml")).size();
+            return docResult.isEmpty() ? QStringLiteral("document part %1").arg(megabytes(part)) : docResult;
         });
     }
 

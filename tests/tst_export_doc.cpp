@@ -111,6 +111,8 @@ private slots:
     void fillsShippedTemplates_data();
     void fillsShippedTemplates();
     void ordinaryTextKeepsTheDocumentBytes();
+    void sentenceMarkupBecomesText_data();
+    void sentenceMarkupBecomesText();
     void failuresAnswerOnceAndLeaveNothing_data();
     void failuresAnswerOnceAndLeaveNothing();
     void failureKeepsExistingTargetSuccessReplacesIt();
@@ -249,6 +251,44 @@ void TestExportDoc::ordinaryTextKeepsTheDocumentBytes()
         "w:hAnsi=\"宋体\" w:eastAsia=\"宋体\" w:cs=\"宋体\"/><w:lang w:val=\"en-US\" "
         "w:eastAsia=\"zh-CN\"/></w:rPr><w:t>乙 丙丁</w:t>";
     QVERIFY2(part.contains(expected), part.constData());
+}
+
+// Tags are dropped and entities decoded; whatever only looks like one of
+// them is text as typed.
+void TestExportDoc::sentenceMarkupBecomesText_data()
+{
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("entities") << "a&amp;b&lt;c&gt;&quot;d&nbsp;e&hellip;" << "a&b<c>\"d e…";
+    QTest::newRow("numeric references") << "&#20013;&#x6587;&#X41;" << "中文A";
+    QTest::newRow("unknown entity and bare ampersands") << "R&D &foo; &" << "R&D &foo; &";
+    QTest::newRow("ampersand before an entity") << "&&amp;" << "&&";
+    QTest::newRow("entity without its semicolon") << "&amp x" << "&amp x";
+    QTest::newRow("longest entity read") << "&#0000000065;" << "A";
+    QTest::newRow("one character longer") << "&#00000000065;" << "&#00000000065;";
+    QTest::newRow("semicolon far behind") << "&" + QString(20, 'a') + ";" << "&" + QString(20, 'a') + ";";
+    QTest::newRow("run of ampersands") << "&&&&&;" << "&&&&&;";
+    QTest::newRow("reference to a forbidden character") << "x&#0;y" << "xy";
+    QTest::newRow("reference past Unicode") << "&#x110000;" << "&#x110000;";
+    QTest::newRow("tags") << "<b>粗</b><i class=\"x\">斜</i>" << "粗斜";
+    QTest::newRow("comment and processing instruction") << "<!-- 注 -->甲<?x?>乙" << "甲乙";
+    QTest::newRow("less-than as text") << "1<2 and 3>2" << "1<2 and 3>2";
+    QTest::newRow("tag never closed") << "甲<b" << "甲<b";
+    QTest::newRow("tag running into the next") << "<a<b>c" << "c";
+    QTest::newRow("closed tag, then an unclosed one") << "<b>甲</b><i" << "甲<i";
+    QTest::newRow("doubled brackets") << "<<b>>" << "<>";
+    QTest::newRow("opens around one close") << "<1<a<b>x<c" << "<1x<c";
+    QTest::newRow("less-than last") << "甲<" << "甲<";
+}
+
+void TestExportDoc::sentenceMarkupBecomesText()
+{
+    QFETCH(QString, sentence);
+    QFETCH(QString, text);
+    const QString dest = m_work->filePath(QStringLiteral("text.docx"));
+    const QJsonObject record{{"TaskName", "快转"}, {"Content", sentences({sentence})}};
+    QCOMPARE(exportDoc("voicefast", compact(record), templateCopy("VoiceFastTemplate.docx"), dest).res, 0);
+    QCOMPARE(paragraphs(dest), (QStringList{"快转", text, "", ""}));
 }
 
 void TestExportDoc::failuresAnswerOnceAndLeaveNothing_data()

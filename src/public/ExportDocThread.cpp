@@ -85,26 +85,49 @@ bool decodeEntity(const QStringRef &body, QString *out)
     return false;
 }
 
+// The longest entity read, "&" to ";" included: longer runs are text.
+constexpr int kMaxEntityLength = 13;
+
+// Where the ";" closing an entity that starts at `amp` stands, or -1: only
+// the few characters an entity may span are looked at, so a sentence full of
+// "&" is read in one pass.
+int entityEnd(const QString &html, int amp)
+{
+    const int last = qMin(html.size(), amp + kMaxEntityLength);
+    for (int i = amp + 1; i < last; ++i) {
+        if (html.at(i) == QLatin1Char(';'))
+            return i;
+    }
+    return -1;
+}
+
 // Sentence HTML reduced to its text: tags dropped, entities decoded.
 // A "<" that opens no tag and an unknown entity stay as typed.
 QString htmlToText(const QString &html)
 {
     QString out;
     out.reserve(html.size());
+    // The first ">" at or after the scan, found once for every "<" before it,
+    // so a sentence of unclosed tags is not searched to its end again and again.
+    int close = -1;
     for (int i = 0; i < html.size();) {
         const QChar c = html.at(i);
         if (c == QLatin1Char('<') && i + 1 < html.size()) {
             const QChar next = html.at(i + 1);
-            const int end = html.indexOf(QLatin1Char('>'), i + 1);
-            if (end > 0 && (next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
-                            || next == QLatin1Char('?'))) {
-                i = end + 1;
+            if (close != html.size() && close <= i) {
+                close = html.indexOf(QLatin1Char('>'), i + 1);
+                if (close < 0)
+                    close = html.size();
+            }
+            if (close < html.size() && (next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
+                                        || next == QLatin1Char('?'))) {
+                i = close + 1;
                 continue;
             }
         } else if (c == QLatin1Char('&')) {
-            const int semi = html.indexOf(QLatin1Char(';'), i + 1);
+            const int semi = entityEnd(html, i);
             QString decoded;
-            if (semi > i + 1 && semi - i <= 12 && decodeEntity(html.midRef(i + 1, semi - i - 1), &decoded)) {
+            if (semi > i + 1 && decodeEntity(html.midRef(i + 1, semi - i - 1), &decoded)) {
                 out += decoded;
                 i = semi + 1;
                 continue;

@@ -243,7 +243,7 @@ void CMainWnd::slot_export_clipvoice_result(uchar res, QString msg, QString file
         return;
     }
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("导出成功，是否要打开？")) == 1 && !filePath.isEmpty())
-        DesktopOpener::open(QFileInfo(filePath).absoluteFilePath());
+        DesktopOpener::openForUser(QFileInfo(filePath).absoluteFilePath());
 }
 
 void CMainWnd::handClipToFastForm(const QString &clipPath)

@@ -132,7 +132,7 @@ void CMainWnd::openTemplate(const QString &templateName)
     const QFile::Permissions permissions = QFile::permissions(path);
     if (!(permissions & QFile::WriteOwner))
         QFile::setPermissions(path, permissions | QFile::ReadOwner | QFile::WriteOwner);
-    DesktopOpener::open(info.absoluteFilePath());
+    DesktopOpener::openForUser(info.absoluteFilePath());
 }
 
 QString CMainWnd::templateCopy(const QString &templateName, const QString &folderFailure)
@@ -189,7 +189,7 @@ void CMainWnd::slot_export_docx_result(uchar res, QString msg, QString filePath)
         return;
     }
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("导出成功，是否要打开？")) == 1 && !filePath.isEmpty())
-        DesktopOpener::open(QFileInfo(filePath).absoluteFilePath());
+        DesktopOpener::openForUser(QFileInfo(filePath).absoluteFilePath());
 }
 
 void CMainWnd::on_btnRealTimeConfModifyExportTolvi_clicked()
@@ -251,5 +251,5 @@ void CMainWnd::slot_export_tolvi_result(uchar res, QString msg, QString filePath
         return;
     }
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("导出成功，是否要打开？")) == 1 && !filePath.isEmpty())
-        DesktopOpener::open(QFileInfo(filePath).absolutePath());
+        DesktopOpener::openForUser(QFileInfo(filePath).absolutePath());
 }

@@ -3,6 +3,7 @@
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
+#include "DesktopOpener.h"
 #include "LoginStore.h"
 #include "UiHelper.h"
 #include "ui_CMainWnd.h"
@@ -12,7 +13,6 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSettings>
@@ -61,7 +61,7 @@ void openWebPage(const char *key, const char *fallback)
         qWarning().noquote() << "appconfig.ini" << key << "is not a web address, not opened:" << text;
         return;
     }
-    QDesktopServices::openUrl(url);
+    DesktopOpener::openWebPageForUser(url);
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "DesktopOpener.h"
 
+#include "UiHelper.h"
+
+#include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QProcess>
+#include <QUrl>
 
 namespace {
 
@@ -9,6 +14,13 @@ DesktopOpener::Hook &hook()
 {
     static DesktopOpener::Hook instance;
     return instance;
+}
+
+void tellCannotOpen(const QString &target)
+{
+    qWarning().noquote() << "no program could be started to open" << target;
+    UiHelper::ShowMessageBoxError(
+        QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。").arg(target));
 }
 
 } // namespace
@@ -24,6 +36,19 @@ bool DesktopOpener::open(const QString &absolutePath)
         return true;
     }
     return QProcess::startDetached(QStringLiteral("xdg-open"), {absolutePath});
+}
+
+void DesktopOpener::openForUser(const QString &absolutePath)
+{
+    if (!open(absolutePath))
+        tellCannotOpen(QDir::toNativeSeparators(absolutePath));
+}
+
+void DesktopOpener::openWebPageForUser(const QUrl &url)
+{
+    // Qt tries the desktop's opener first and then the browsers it knows.
+    if (!QDesktopServices::openUrl(url))
+        tellCannotOpen(url.toString());
 }
 
 void DesktopOpener::setHook(Hook h)

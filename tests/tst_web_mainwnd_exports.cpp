@@ -8,8 +8,10 @@
 #include "DocumentText.h"
 #include "FileBytes.h"
 #include "MainWndFixture.h"
+#include "NoDesktopOpener.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
+#include "public/WorkerResult.h"
 
 #include <QApplication>
 #include <QDir>
@@ -108,6 +110,7 @@ private slots:
     void wordExportOfSavedRecords();
     void wordExportRefusals();
     void templateButtonsOpenAWritableCopy();
+    void openingWithoutAnOpenerIsTold();
     void archiveExportThenImport();
     void archiveImportWithoutRecordingOrRefused();
 
@@ -275,6 +278,22 @@ void TestMainWndExports::templateButtonsOpenAWritableCopy()
     QCOMPARE(m_opened.value(1), m_opened.value(0));
     QCOMPARE(m_opened.value(2), QFileInfo(path("data/template/VoiceFastTemplate.docx")).absoluteFilePath());
     QVERIFY(m_fx->boxes().texts().isEmpty());
+}
+
+void TestMainWndExports::openingWithoutAnOpenerIsTold()
+{
+    QVERIFY(openWindow());
+    DesktopOpener::setHook(nullptr);
+    const NoDesktopOpener nothingOpens;
+    const QString tell = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
+
+    press("on_btnVoiceFastModifyExportTemp_clicked");
+    const QString document = path("out/meeting.docx");
+    QVERIFY(QMetaObject::invokeMethod(m_fx->window(), "slot_export_docx_result", Q_ARG(uchar, TOLV_SUCCESS),
+                                      Q_ARG(QString, QString()), Q_ARG(QString, document)));
+    QCOMPARE(m_fx->boxes().texts(),
+             QStringList({tell.arg(path("data/template/VoiceFastTemplate.docx")), kQuestion, tell.arg(document)}));
+    QCOMPARE(m_fx->boxes().shown().last().type, int(UiHelper::BoxError));
 }
 
 void TestMainWndExports::archiveExportThenImport()

@@ -5,6 +5,7 @@
 #include "CommonUtils.h"
 #include "ExitCatcher.h"
 #include "MainWndFixture.h"
+#include "NoDesktopOpener.h"
 #include "UiHelper.h"
 
 #include <QAction>
@@ -86,6 +87,7 @@ private slots:
     void closeHidesToTrayAndTrayExitEndsTheProgram();
     void maximiseDragAndTitleDoubleClick();
     void webPagesOpenOnlyWebAddresses();
+    void webPagesWithoutABrowserAreTold();
     void myInfoLoadsAndSaves();
     void myInfoFailures();
 
@@ -268,6 +270,17 @@ void TestMainWndFrame::webPagesOpenOnlyWebAddresses()
         QVERIFY2(browser.opened == expected, qPrintable(QStringLiteral("%1=%2").arg(c.key, c.value)));
     }
     QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+void TestMainWndFrame::webPagesWithoutABrowserAreTold()
+{
+    const NoDesktopOpener nothingOpens;
+    QTest::mouseClick(w<QPushButton>("btnWebSite"), Qt::LeftButton);
+    moreEntry(0)->trigger();
+    QCOMPARE(m_fx->boxes().texts(),
+             QStringList({"无法打开“https://www.varnexa.com/”：系统中没有能打开它的程序（请安装 xdg-utils）。",
+                          "无法打开“https://www.varnexa.com/About/”：系统中没有能打开它的程序（请安装 xdg-utils）。"}));
+    QCOMPARE(m_fx->boxes().shown().first().type, int(UiHelper::BoxError));
 }
 
 void TestMainWndFrame::openMyInfo()

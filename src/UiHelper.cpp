@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
 #include <QPalette>
 #include <QScreen>
 #include <QTranslator>
@@ -24,6 +26,7 @@ UiHelper::MessageBoxHook &messageBoxHook()
 
 void UiHelper::SetStyle(const QString &styleName)
 {
+    SetFaces();
     QFile file(QStringLiteral(":/image/%1.css").arg(styleName));
     QString sheet;
     if (file.open(QFile::ReadOnly))
@@ -32,8 +35,28 @@ void UiHelper::SetStyle(const QString &styleName)
     qApp->setPalette(QPalette(QColor(QStringLiteral("#F0F0F0"))));
 }
 
+void UiHelper::SetFaces()
+{
+    // The forms and widgets name the faces of a Chinese Windows desktop.
+    // Here each is drawn with an installed CJK sans-serif face instead of
+    // whatever the font matching falls back to (a serif face for "Times").
+    const QStringList installed{QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                                QStringLiteral("DejaVu Sans")};
+    for (const QString &named : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("宋体"),
+                                 QStringLiteral("楷体"), QStringLiteral("Times")})
+        QFont::insertSubstitutions(named, installed);
+}
+
 void UiHelper::SetChinese()
 {
+    // Qt's own texts (the file dialogs, standard buttons) come from Qt's
+    // Chinese table; the program's table is installed last, so it is asked
+    // first and its wording wins where both have a text.
+    auto *qtTranslator = new QTranslator(qApp);
+    if (qtTranslator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        qApp->installTranslator(qtTranslator);
+    else
+        qWarning() << "Qt's Chinese translations (qtbase_zh_CN.qm) are not installed; Qt's dialogs stay in English";
     auto *translator = new QTranslator(qApp);
     translator->load(QStringLiteral(":/image/qt_zh_CN.qm"));
     qApp->installTranslator(translator);

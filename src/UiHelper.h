@@ -6,14 +6,16 @@
 
 class QWidget;
 
-// Window helpers: the application style sheet, the translation table,
+// Window helpers: the application style sheet and faces, the translation tables,
 // centring, and the program's modal message boxes.
 class UiHelper
 {
 public:
     enum BoxType { BoxInfo = 0, BoxQuestion = 1, BoxWarn = 2, BoxError = 3, BoxCopied = 4 };
 
+    // Also sets the faces (SetFaces).
     static void SetStyle(const QString &styleName);
+    static void SetFaces();
     static void SetChinese();
     static void FormInCenter(QWidget *frm, float scale);
 

@@ -6,6 +6,7 @@
 #include "ListPage.h"
 #include "ServerReply.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SoundInputs.h"
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
@@ -137,14 +138,9 @@ void CMainWnd::fillLiveDevices()
 {
     QComboBox *combo = ui->comboAudioSourceRealtimeConf;
     combo->clear();
-    for (const QAudioDeviceInfo &device : RecordSpeech::getDeviceList())
-        combo->addItem(device.deviceName(), QVariant::fromValue(device));
-    const QAudioDeviceInfo standard = QAudioDeviceInfo::defaultInputDevice();
-    if (!standard.isNull()) {
-        const int index = combo->findText(standard.deviceName());
-        if (index >= 0)
-            combo->setCurrentIndex(index);
-    }
+    // The system's default input comes first and is chosen.
+    for (const SoundInputs::Input &input : SoundInputs::list())
+        combo->addItem(input.label, QVariant::fromValue(input.device));
     ui->comboAudioSourceRealtimeConf->adjustItemWidth();
 }
 

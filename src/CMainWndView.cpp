@@ -63,6 +63,8 @@ void CMainWnd::initView()
     // The live check-in recorder shows only while a check-in runs.
     ui->ververRtcCanHuiRenCheckedWidget->hide();
     ui->listRealTimeConfCanHuiRenList->show();
+    // The running meeting's record id is kept for the stop, not shown.
+    ui->txtRealTimeConfNewId->hide();
 
     initWavePlots();
 }

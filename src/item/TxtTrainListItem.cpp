@@ -1,6 +1,7 @@
 #include "item/TxtTrainListItem.h"
 
 #include "CommonUtils.h"
+#include "item/ElidedLabel.h"
 #include "item/ListCardKit.h"
 #include "item/RecordJson.h"
 
@@ -64,7 +65,12 @@ void TxtTrainListItem::setupUI()
     m_CheckBox->hide();
     ListCardKit::addRow(this, {m_TxtNameLab, m_CheckBox}, 3, 2);
 
-    m_TxtPathLab = makeTextLabel(this, QStringLiteral("labTxtPath"));
+    // The stored path ends in the server's 32-digit id: one line, shortened.
+    auto *path = new ElidedLabel(this);
+    path->setObjectName(QStringLiteral("labTxtPath"));
+    path->setFont(ListCardKit::labelFont(ListCardKit::TextFontSize));
+    path->setAlignment(Qt::AlignCenter);
+    m_TxtPathLab = path;
     layout()->addWidget(m_TxtPathLab);
     m_TxtDateLab = makeTextLabel(this, QStringLiteral("labTxtDate"));
     layout()->addWidget(m_TxtDateLab);

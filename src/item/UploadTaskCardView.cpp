@@ -1,6 +1,7 @@
 #include "item/UploadTaskCardView.h"
 
 #include "CommonUtils.h"
+#include "item/ElidedLabel.h"
 #include "item/ListCardKit.h"
 
 #include <QCheckBox>
@@ -29,7 +30,13 @@ UploadTaskCardView::UploadTaskCardView(QWidget *card)
     m_CheckBox = ListCardKit::makeCheckBox(card);
     ListCardKit::addRow(card, {m_TaskNameLab, m_CheckBox}, 3, 2);
 
-    m_VoiceNameLab = addWrappedRow(card, QStringLiteral("labVoiceName"));
+    // The recording's name is the server's 32-digit id: one line, shortened.
+    auto *voiceName = new ElidedLabel(card);
+    voiceName->setObjectName(QStringLiteral("labVoiceName"));
+    voiceName->setFont(ListCardKit::labelFont(ListCardKit::TextFontSize));
+    voiceName->setAlignment(Qt::AlignCenter);
+    card->layout()->addWidget(voiceName);
+    m_VoiceNameLab = voiceName;
     m_ModelNameLab = addWrappedRow(card, QStringLiteral("labModelName"));
     m_TaskDateLab = addWrappedRow(card, QStringLiteral("labTaskDate"));
 

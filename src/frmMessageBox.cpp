@@ -50,6 +50,9 @@ frmMessageBox::frmMessageBox(QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Messages carry server text: markup in it (a picture of a local file)
+    // is shown as the characters it is, never rendered.
+    ui->labInfo->setTextFormat(Qt::PlainText);
 
     // Closing a dialog rejects it, so both give the result 0.
     connect(ui->btnMenu_Close, &QPushButton::clicked, this, &QDialog::close);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -183,6 +184,31 @@ private slots:
         QVERIFY(info->wordWrap());
         QCOMPARE(info->size(), QSize(231, 91));
         QCOMPARE(box->size(), QSize(404, 221));
+        box->close();
+    }
+
+    // Server text reaches the box: markup in it is shown as its characters,
+    // never rendered (a picture of a local file is not loaded).
+    void markupStaysText()
+    {
+        QTemporaryDir dir;
+        const QString picture = dir.filePath(QStringLiteral("shown.png"));
+        const QColor mark(0x12, 0xab, 0x34);
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(mark);
+        QVERIFY(image.save(picture));
+        const QString text = QStringLiteral("<img src=\"%1\"><b>失败</b>").arg(picture);
+        QPointer<frmMessageBox> box = openBox(UiHelper::BoxWarn, text);
+        QVERIFY(box);
+        auto *info = child<QLabel>(box, "labInfo");
+        QCOMPARE(info->text(), text);
+        const QImage shown = info->grab().toImage();
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                marked += shown.pixelColor(x, y) == mark ? 1 : 0;
+        }
+        QCOMPARE(marked, 0);
         box->close();
     }
 

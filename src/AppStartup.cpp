@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +42,27 @@ QString levelText(QtMsgType type)
     return QString();
 }
 
+// The log holds user names and meeting activity: owner-only, like the
+// stored login, the folder as well. A folder or log left readable to others
+// (by an earlier version) is narrowed on the next line written. The file is
+// created owner-only, never readable by others for a moment.
+bool openOwnerOnly(const QString &folder, const QString &path, QFile *file)
+{
+    if (!CommonUtils::isDirExist(folder))
+        return false;
+    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &msg)
@@ -67,12 +90,10 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
                                   text);
 
     const QString folder = QStringLiteral("%1/%2/log/").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
-    if (!CommonUtils::isDirExist(folder))
-        return;
     QString path = folder + now.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log");
     path.replace(QLatin1String("//"), QLatin1String("/"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    QFile file;
+    if (!openOwnerOnly(folder, path, &file))
         return;
     QTextStream stream(&file);
     stream << line << "\r\n";

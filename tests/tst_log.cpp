@@ -4,11 +4,14 @@
 #include "TestWorkDir.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestLog : public QObject
 {
@@ -23,6 +26,8 @@ private slots:
     void threadsWriteWholeLines();
     void lineBreaksCannotForgeLines();
     void meetingTextIsOffByDefault();
+    void logIsOwnerOnly_data();
+    void logIsOwnerOnly();
 
 private:
     static QByteArray todaysLog();
@@ -137,6 +142,40 @@ void TestLog::meetingTextIsOffByDefault()
     const QString content = QString::fromUtf8(todaysLog());
     QVERIFY(content.contains(QStringLiteral("an ordinary line")));
     QVERIFY(!content.contains(QStringLiteral("私密")));
+}
+
+// The log holds user names and what they did in meetings: only its owner
+// may read it, also when a log from before was readable to everyone.
+void TestLog::logIsOwnerOnly_data()
+{
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("new log") << false;
+    QTest::newRow("log from before, readable to all") << true;
+}
+
+void TestLog::logIsOwnerOnly()
+{
+    QFETCH(bool, existed);
+    TestWorkDir dir;
+    const QString path = QStringLiteral("data/log/%1.log").arg(QDate::currentDate().toString("yyyy_MM_dd"));
+    const QByteArray earlier("Debug: an earlier line\r\n");
+    if (existed) {
+        QVERIFY(QDir().mkpath(QStringLiteral("data/log")));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        file.close();
+        QVERIFY(::chmod("data/log", 0755) == 0 && ::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+    }
+    log(QtDebugMsg, QStringLiteral("user alice opened meeting 周例会"));
+    struct stat folder = {};
+    struct stat file = {};
+    QCOMPARE(::stat("data/log", &folder), 0);
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &file), 0);
+    QCOMPARE(folder.st_mode & 07777, mode_t(0700));
+    QCOMPARE(file.st_mode & 07777, mode_t(0600));
+    const QByteArray content = todaysLog();
+    QVERIFY(content.contains("user alice opened meeting"));
+    QCOMPARE(content.startsWith(earlier), existed);
 }
 
 QTEST_GUILESS_MAIN(TestLog)

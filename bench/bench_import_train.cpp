@@ -3,14 +3,13 @@
 // show whether the cost grows in proportion to the input. Prints figures;
 // asserts nothing.
 #include "ProcessMemory.h"
+#include "ZipCraft.h"
 #include "public/ImportTrainThread.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <cstdio>
 #include <functional>
@@ -47,12 +46,7 @@ QByteArray docx(qint64 size)
         + repeatTo(QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">会议纪要 &amp; notes </w:t></w:r></w:p>").toUtf8(),
                    size)
         + "</w:body></w:document>";
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
-    writer.addFile(QStringLiteral("word/document.xml"), xml);
-    writer.close();
-    return buffer.data();
+    return zipBytes({{ZipCraftEntry::File, QStringLiteral("word/document.xml"), xml}});
 }
 
 void measure(const char *name, const QString &type, const QString &path, qint64 inputBytes)

@@ -14,7 +14,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
-#include <QtGui/private/qzipreader_p.h>
 #include <QtTest>
 
 #include <memory>
@@ -236,16 +235,14 @@ void TestExportDoc::ordinaryTextKeepsTheDocumentBytes()
     const QJsonObject record{{"TaskName", "标题"}, {"Content", sentences({"甲<br>乙&nbsp;丙", "丁"})}};
     QCOMPARE(exportDoc("voicefast", compact(record), templateCopy("VoiceFastTemplate.docx"), dest).res, 0);
 
-    QZipReader reader(dest);
-    QStringList names;
-    for (const QZipReader::FileInfo &info : reader.fileInfoList())
-        names << info.filePath;
-    QCOMPARE(names, (QStringList{"_rels", "_rels/.rels", "docProps", "docProps/app.xml", "docProps/core.xml",
-                                 "docProps/custom.xml", "word", "word/_rels", "word/_rels/document.xml.rels",
-                                 "word/theme", "word/theme/theme1.xml", "word/document.xml",
-                                 "word/fontTable.xml", "word/settings.xml", "word/styles.xml",
-                                 "[Content_Types].xml"}));
-    const QByteArray part = reader.fileData(QStringLiteral("word/document.xml"));
+    QCOMPARE(zipEntryNames(dest),
+             (QStringList{"_rels/", "_rels/.rels", "docProps/", "docProps/app.xml", "docProps/core.xml",
+                          "docProps/custom.xml", "word/", "word/_rels/", "word/_rels/document.xml.rels",
+                          "word/theme/", "word/theme/theme1.xml", "word/document.xml", "word/fontTable.xml",
+                          "word/settings.xml", "word/styles.xml", "[Content_Types].xml"}));
+    const ZipCraftRead document = zipEntry(dest, QStringLiteral("word/document.xml"));
+    QCOMPARE(document.method, int(ZIP_CM_DEFLATE));
+    const QByteArray part = document.bytes;
     const QByteArray expected =
         "<w:t>甲</w:t></w:r></w:p><w:p><w:r><w:rPr><w:rFonts w:hint=\"eastAsia\" w:ascii=\"宋体\" "
         "w:hAnsi=\"宋体\" w:eastAsia=\"宋体\" w:cs=\"宋体\"/><w:lang w:val=\"en-US\" "

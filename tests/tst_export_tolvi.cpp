@@ -13,8 +13,6 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QThread>
-#include <QtGui/private/qzipreader_p.h>
-#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 #include <memory>
@@ -33,14 +31,7 @@ struct Result
     QString msg, filePath, newId;
 };
 
-// Entries of an archive built by a test: a file, a link (bytes are its
-// target) or a folder (bytes ignored).
-struct Entry
-{
-    enum Kind { File, Link, Folder } kind;
-    QString name;
-    QByteArray bytes;
-};
+using Entry = ZipCraftEntry;
 using Entries = QList<Entry>;
 
 QJsonObject meeting(const QString &voiceName = kOldId + ".wav",
@@ -74,26 +65,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 void writeArchive(const QString &path, const Entries &entries)
 {
-    QZipWriter writer(path);
-    for (const Entry &e : entries) {
-        if (e.kind == Entry::File)
-            writer.addFile(e.name, e.bytes);
-        else if (e.kind == Entry::Link)
-            writer.addSymLink(e.name, QString::fromUtf8(e.bytes));
-        else
-            writer.addDirectory(e.name);
-    }
-    writer.close();
-}
-
-QStringList entryNames(const QString &archive)
-{
-    QZipReader reader(archive);
-    QStringList names;
-    for (const QZipReader::FileInfo &e : reader.fileInfoList())
-        names << e.filePath;
-    names.sort();
-    return names;
+    QVERIFY(writeZip(path, entries));
 }
 
 // Every file and folder below `root` with its size, the cache left out.
@@ -265,10 +237,18 @@ void TestExportTolvi::roundTrip()
     const QByteArray voice = readAll(data("realtimeconf/" + kOldId + ".wav"));
     const QString archive = exportMeeting(meeting());
     QVERIFY(!archive.isEmpty());
-    QCOMPARE(entryNames(archive), (QStringList{kOldId + ".wav", "tolvicontent.json"}));
-    QZipReader reader(archive);
-    QCOMPARE(reader.fileData("tolvicontent.json"), recordText());
-    QCOMPARE(reader.fileData(kOldId + ".wav"), voice);
+    // Names, order and storage as archives have always been written: the
+    // recording stored, the record deflated, plain files of a Unix host.
+    QCOMPARE(zipEntryNames(archive), (QStringList{kOldId + ".wav", "tolvicontent.json"}));
+    const ZipCraftRead recording = zipEntry(archive, kOldId + ".wav");
+    const ZipCraftRead content = zipEntry(archive, "tolvicontent.json");
+    QCOMPARE(recording.bytes, voice);
+    QCOMPARE(recording.method, int(ZIP_CM_STORE));
+    QCOMPARE(recording.mode, 0100644u);
+    QCOMPARE(content.bytes, recordText());
+    QCOMPARE(content.method, int(ZIP_CM_DEFLATE));
+    // Packing and clearing the staging folder leave the meeting's recording be.
+    QCOMPARE(readAll(data("realtimeconf/" + kOldId + ".wav")), voice);
     QCOMPARE(QDir(m_work->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"实时会议.tolvi"});
 
     // Twice: each import is a meeting of its own with its own copy.
@@ -328,17 +308,26 @@ void TestExportTolvi::exportLeavesOutUnsafeRecording_data()
     QTest::newRow("VoiceName climbs") << meeting("../../escaped.wav", path);
     QTest::newRow("VoiceName with backslash") << meeting("..\\escaped.wav", path);
     QTest::newRow("VoiceName takes the record's name") << meeting("tolvicontent.json", path);
+    // Only a WAV file among the meetings' recordings is the meeting's recording.
+    QTest::newRow("VoicePath the stored login") << meeting(voice, "config.ini");
+    QTest::newRow("VoicePath in another kind's folder") << meeting(voice, "offlineconf/" + voice);
+    QTest::newRow("recording not a WAV") << meeting(voice, "realtimeconf/notes.wav");
+    QTest::newRow("link out of the recordings folder") << meeting(voice, "realtimeconf/login.wav");
 }
 
 void TestExportTolvi::exportLeavesOutUnsafeRecording()
 {
     QFETCH(QJsonObject, record);
     writeFile(m_work->filePath("outside.wav"), "RIFF outside");
+    writeFile(data("config.ini"), "[login]\nuser=alice\npassword=secret\n");
+    writeFile(data("offlineconf/" + kOldId + ".wav"), readAll(data("realtimeconf/" + kOldId + ".wav")));
+    writeFile(data("realtimeconf/notes.wav"), "[login]\nuser=alice\n");
+    QVERIFY(QFile::link(data("config.ini"), data("realtimeconf/login.wav")));
     const QStringList before = tree(m_work->path());
     const QString archive = exportMeeting(record);
     QVERIFY(!archive.isEmpty());
-    QCOMPARE(entryNames(archive), QStringList{"tolvicontent.json"});
-    QCOMPARE(QZipReader(archive).fileData("tolvicontent.json"), recordText(record));
+    QCOMPARE(zipEntryNames(archive), QStringList{"tolvicontent.json"});
+    QCOMPARE(zipEntryData(archive, "tolvicontent.json"), recordText(record));
     QStringList after = tree(m_work->path());
     after.removeAll(archive + ' ' + QString::number(QFileInfo(archive).size()));
     QCOMPARE(after, before);
@@ -353,6 +342,8 @@ void TestExportTolvi::importWithoutRecording_data()
         << Entries{record, {Entry::File, QString(32, 'b') + ".wav", "RIFF"}};
     QTest::newRow("recording in a folder")
         << Entries{record, {Entry::Folder, "sub", {}}, {Entry::File, "sub/" + kOldId + ".wav", "RIFF"}};
+    QTest::newRow("recording not a WAV")
+        << Entries{record, {Entry::File, kOldId + ".wav", "[login]\nuser=alice\npassword=secret\n"}};
 }
 
 void TestExportTolvi::importWithoutRecording()

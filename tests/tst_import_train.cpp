@@ -3,13 +3,13 @@
 #include "public/ImportTrainThread.h"
 #include "public/RtfParser.h"
 #include "TestWorkDir.h"
+#include "ZipCraft.h"
 
 #include <QBuffer>
 #include <QDirIterator>
 #include <QFile>
 #include <QTextCodec>
 #include <QThread>
-#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 namespace {
@@ -20,20 +20,17 @@ const QByteArray kWordBody = "<w:document xmlns:w=\"http://schemas.openxmlformat
 const QByteArray kWordOpen = kXmlDeclaration + kWordBody;
 const QByteArray kWordClose = "</w:body></w:document>";
 
-QByteArray zip(const QList<QPair<QString, QByteArray>> &entries)
+QByteArray zipOf(const QList<QPair<QString, QByteArray>> &entries)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
+    QList<ZipCraftEntry> files;
     for (const auto &entry : entries)
-        writer.addFile(entry.first, entry.second);
-    writer.close();
-    return buffer.data();
+        files.append({ZipCraftEntry::File, entry.first, entry.second});
+    return zipBytes(files);
 }
 
 QByteArray docx(const QByteArray &body)
 {
-    return zip({{QStringLiteral("[Content_Types].xml"), "<Types/>"},
+    return zipOf({{QStringLiteral("[Content_Types].xml"), "<Types/>"},
                 {QStringLiteral("word/document.xml"), kWordOpen + body + kWordClose}});
 }
 
@@ -183,14 +180,14 @@ void TestImportTrain::imports_data()
                                             << QString::fromLatin1(longRun);
     QTest::newRow("docx not a zip") << "docx" << "m.docx" << QByteArray("PK not really") << 1 << "无效的Word文件！";
     QTest::newRow("docx without document")
-        << "docx" << "n.docx" << zip({{QStringLiteral("word/styles.xml"), "<x/>"}}) << 1 << "无效的Word文件！";
+        << "docx" << "n.docx" << zipOf({{QStringLiteral("word/styles.xml"), "<x/>"}}) << 1 << "无效的Word文件！";
     QTest::newRow("docx document elsewhere")
-        << "docx" << "o.docx" << zip({{QStringLiteral("other/document.xml"), kWordOpen + kWordClose}}) << 1
+        << "docx" << "o.docx" << zipOf({{QStringLiteral("other/document.xml"), kWordOpen + kWordClose}}) << 1
         << "无效的Word文件！";
     QTest::newRow("docx malformed xml") << "docx" << "p.docx" << docx("<w:p><w:t>cut") << 1 << "无效的Word文件！";
     QTest::newRow("docx with dtd")
         << "docx" << "q.docx"
-        << zip({{QStringLiteral("word/document.xml"),
+        << zipOf({{QStringLiteral("word/document.xml"),
                  kXmlDeclaration + "<!DOCTYPE d [<!ENTITY a \"aaaa\">]>" + kWordBody + "<w:p><w:r><w:t>&a;</w:t></w:r></w:p>"
                      + kWordClose}})
         << 1 << "无效的Word文件！";

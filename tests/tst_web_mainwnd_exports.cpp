@@ -11,6 +11,7 @@
 #include "NoDesktopOpener.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
+#include "ZipCraft.h"
 #include "public/WorkerResult.h"
 
 #include <QApplication>
@@ -23,8 +24,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtGui/private/qzipreader_p.h>
-#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 namespace {
@@ -86,15 +85,6 @@ QByteArray wavBytes()
     for (int i = 0; i < 16000; ++i)
         samples += le16(quint16((i * 37) % 2000 - 1000));
     return canonicalWavBytes({1, 16000, 16}, samples);
-}
-
-QStringList entryNames(const QString &archive)
-{
-    QZipReader reader(archive);
-    QStringList names;
-    for (const QZipReader::FileInfo &e : reader.fileInfoList())
-        names << e.filePath;
-    return names;
 }
 
 } // namespace
@@ -320,12 +310,9 @@ void TestMainWndExports::archiveExportThenImport()
     QCOMPARE(setting("LastTolviPath"), path("out") + '/');
     QVERIFY(kNewName.match(m_fx->fileDialogs().value(0).section('|', 1, 1)).hasMatch());
     QCOMPARE(m_fx->fileDialogs().value(0).section('|', 2), QString("*.tolvi"));
-    QStringList names = entryNames(archive);
-    names.sort();
-    QCOMPARE(names, QStringList({kOldId + ".wav", "tolvicontent.json"}));
-    QZipReader reader(archive);
-    QCOMPARE(QJsonDocument::fromJson(reader.fileData("tolvicontent.json")).object(), record);
-    QCOMPARE(reader.fileData(kOldId + ".wav"), recording);
+    QCOMPARE(zipEntryNames(archive), QStringList({kOldId + ".wav", "tolvicontent.json"}));
+    QCOMPARE(QJsonDocument::fromJson(zipEntryData(archive, "tolvicontent.json")).object(), record);
+    QCOMPARE(zipEntryData(archive, kOldId + ".wav"), recording);
     QVERIFY(!QFileInfo::exists(path("data/tolvaro")));
 
     // The import registers a new meeting and sends its recording up again.
@@ -371,15 +358,9 @@ void TestMainWndExports::archiveImportWithoutRecordingOrRefused()
     // out of the cache.
     const QString bare = path("out/bare.tolvi");
     const QString hostile = path("out/hostile.tolvi");
-    {
-        QZipWriter writer(bare);
-        writer.addFile("tolvicontent.json", json(meeting()));
-    }
-    {
-        QZipWriter writer(hostile);
-        writer.addFile("../tolvicontent.json", json(meeting()));
-        writer.addFile("../../" + kOldId + ".wav", wavBytes());
-    }
+    QVERIFY(writeZip(bare, {{ZipCraftEntry::File, "tolvicontent.json", json(meeting())}}));
+    QVERIFY(writeZip(hostile, {{ZipCraftEntry::File, "../tolvicontent.json", json(meeting())},
+                               {ZipCraftEntry::File, "../../" + kOldId + ".wav", wavBytes()}}));
     const int listsBefore = m_fx->requests("realtimeconf", "pagelist").size();
     m_fx->queueFileAnswer(bare);
     press("on_btnRealTimeConfImport_clicked");

@@ -4,10 +4,10 @@
 #include "CMainWnd.h"
 #include "MainWndFixture.h"
 #include "UiHelper.h"
+#include "ZipCraft.h"
 #include "item/TxtTrainListItem.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -19,7 +19,6 @@
 #include <QTextCodec>
 #include <QTextEdit>
 #include <QTimer>
-#include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
 namespace {
@@ -28,16 +27,11 @@ const QByteArray kTraining = R"({"status":"success","message":"Training"})";
 
 QByteArray docx(const QByteArray &body)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QZipWriter writer(&buffer);
-    writer.addFile(QStringLiteral("[Content_Types].xml"), "<Types/>");
-    writer.addFile(QStringLiteral("word/document.xml"),
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\""
-                   "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
-                       + body + "</w:body></w:document>");
-    writer.close();
-    return buffer.data();
+    return zipBytes({{ZipCraftEntry::File, QStringLiteral("[Content_Types].xml"), "<Types/>"},
+                     {ZipCraftEntry::File, QStringLiteral("word/document.xml"),
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document xmlns:w=\""
+                      "http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>"
+                          + body + "</w:body></w:document>"}});
 }
 
 } // namespace

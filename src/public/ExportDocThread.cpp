@@ -1,6 +1,7 @@
 #include "ExportDocThread.h"
 
 #include "CommonUtils.h"
+#include "public/ZipArchiveWriter.h"
 #include "public/ZipEntryReader.h"
 
 #include <QDir>
@@ -9,12 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
-#include <QtGui/private/qzipreader_p.h>
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <algorithm>
-#include <cstdio>
 
 // Transcripts are meeting content: logged only when asked for.
 Q_LOGGING_CATEGORY(lcExportText, "varnexa.export.text", QtInfoMsg)
@@ -267,14 +264,6 @@ void fillDocument(QByteArray &part, const QString &docType, const QJsonObject &r
         fillAll(part, record, kPlanFills);
 }
 
-// The package just written, read back: a writer that failed silently or a
-// truncated file must not be reported as a document.
-bool packageHolds(const QString &path, const QByteArray &part)
-{
-    QZipReader reader(path);
-    return reader.status() == QZipReader::NoError && reader.fileData(QLatin1String(kDocumentPart)) == part;
-}
-
 } // namespace
 
 ExportDocThread::ExportDocThread(QObject *parent) : QObject(parent) {}
@@ -359,7 +348,7 @@ QString ExportDocThread::exportDocument(const QString &docType, const QString &r
         || partFile.write(part) != part.size() || !partFile.flush())
         return uiText("无法写入新数据！");
     partFile.close();
-    return packDocument(staging, destPath, part);
+    return packDocument(staging, destPath);
 }
 
 QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &stagingPath)
@@ -408,54 +397,37 @@ QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &
     return QString();
 }
 
-QString ExportDocThread::packDocument(const QString &stagingPath, const QString &destPath,
-                                      const QByteArray &part)
+QString ExportDocThread::packDocument(const QString &stagingPath, const QString &destPath)
 {
-    // Written beside the target and moved over it only once complete, so a
-    // failed export leaves an existing document as it was.
-    const QFileInfo dest(destPath);
-    QTemporaryFile temp(dest.absoluteFilePath() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return uiText("导出失败！");
-    const QString tempPath = temp.fileName();
-
-    m_ZipWriter = new QZipWriter(&temp);
-    const bool packed = ergodic_compression_file(m_ZipWriter, stagingPath, stagingPath);
-    m_ZipWriter->close();
-    const bool written = packed && m_ZipWriter->status() == QZipWriter::NoError && temp.error() == QFile::NoError;
+    // The writer puts the document in the target's place only once it is
+    // complete, so a failed export leaves an existing document as it was.
+    m_ZipWriter = new ZipArchiveWriter(destPath);
+    const bool written = ergodic_compression_file(m_ZipWriter, stagingPath, stagingPath) && m_ZipWriter->commit();
     delete m_ZipWriter;
     m_ZipWriter = nullptr;
-    if (!written || !packageHolds(tempPath, part))
-        return uiText("导出失败！");
-
-    temp.setPermissions(dest.exists() ? dest.permissions()
-                                      : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
-        return uiText("导出失败！");
-    temp.setAutoRemove(false);
-    return QString();
+    return written ? QString() : uiText("导出失败！");
 }
 
-bool ExportDocThread::ergodic_compression_file(QZipWriter *writer, const QString &rootPath, const QString &filePath)
+bool ExportDocThread::ergodic_compression_file(ZipArchiveWriter *writer, const QString &rootPath,
+                                               const QString &filePath)
 {
     const QDir root(rootPath);
     const QDir folder(filePath);
     const QFileInfoList subFolders =
         folder.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &sub : subFolders) {
-        writer->addDirectory(root.relativeFilePath(sub.absoluteFilePath()));
-        if (!ergodic_compression_file(writer, rootPath, sub.absoluteFilePath()))
+        if (!writer->addDirectory(root.relativeFilePath(sub.absoluteFilePath()))
+            || !ergodic_compression_file(writer, rootPath, sub.absoluteFilePath()))
             return false;
     }
     const QFileInfoList files =
         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo &info : files) {
-        QFile file(info.absoluteFilePath());
         // A part that cannot be read would leave a broken document.
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFile(info.absoluteFilePath()).open(QIODevice::ReadOnly)
+            || !writer->addFile(root.relativeFilePath(info.absoluteFilePath()), info.absoluteFilePath(),
+                                ZipArchiveWriter::Method::Deflate))
             return false;
-        writer->addFile(root.relativeFilePath(info.absoluteFilePath()), file.readAll());
     }
     return true;
 }

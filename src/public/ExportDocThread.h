@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class QZipWriter;
+class ZipArchiveWriter;
 class ZipEntryReader;
 
 // Fills a Word template with one record and packs it into a document. Lives
@@ -38,11 +38,11 @@ private:
     QString exportDocument(const QString &docType, const QString &repJson, const QString &srcPath,
                            const QString &destPath);
     QString extractTemplate(const QString &srcPath, const QString &stagingPath);
-    QString packDocument(const QString &stagingPath, const QString &destPath, const QByteArray &part);
+    QString packDocument(const QString &stagingPath, const QString &destPath);
     // Adds the folder filePath and everything below it, named relative to
     // rootPath. False when a file cannot be read.
-    bool ergodic_compression_file(QZipWriter *writer, const QString &rootPath, const QString &filePath);
+    bool ergodic_compression_file(ZipArchiveWriter *writer, const QString &rootPath, const QString &filePath);
 
-    QZipWriter *m_ZipWriter = nullptr;
+    ZipArchiveWriter *m_ZipWriter = nullptr;
     ZipEntryReader *m_ZipReader = nullptr;
 };

@@ -2,18 +2,17 @@
 
 #include "CommonUtils.h"
 #include "Public/TolvBase/TolvBase.h"
+#include "public/ZipArchiveWriter.h"
 #include "public/ZipEntryReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QtGui/private/qzipreader_p.h>
-#include <QtGui/private/qzipwriter_p.h>
 
 #include <algorithm>
-#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -42,8 +41,18 @@ QString textField(const QJsonObject &record, const QString &key)
     return value.isString() ? value.toString() : QString();
 }
 
-// The record's local recording, data/<VoicePath>, when it exists, lies inside
-// data/ (links resolved) and is to be stored under a plain name; else empty.
+// A file that starts as a WAV recording does: "RIFF", its length, "WAVE".
+bool startsAsWav(const QString &path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(12) : QByteArray();
+    return head.size() == 12 && head.startsWith("RIFF") && head.endsWith("WAVE");
+}
+
+// The record's local recording, data/<VoicePath>, when it is a WAV file
+// inside the meetings' recordings folder (links resolved) and is to be
+// stored under a plain name; else empty. Anything else under data/ (the
+// stored login, another kind's files) is never the meeting's recording.
 QString recordingSource(const QJsonObject &record)
 {
     if (!record.contains(QStringLiteral("VoiceName")))
@@ -52,12 +61,22 @@ QString recordingSource(const QJsonObject &record)
     const QString voicePath = textField(record, QStringLiteral("VoicePath"));
     if (!CommonUtils::isPlainFileName(name) || name == kRecordEntry || voicePath.isEmpty())
         return QString();
-    const QString data = QFileInfo(dataDir()).canonicalFilePath();
+    const QString recordings = QFileInfo(dataDir() + QStringLiteral("/realtimeconf")).canonicalFilePath();
     const QFileInfo source(dataDir() + QLatin1Char('/') + voicePath);
     const QString real = source.canonicalFilePath();
-    if (data.isEmpty() || !source.isFile() || !real.startsWith(data + QLatin1Char('/')))
+    if (recordings.isEmpty() || !source.isFile() || !real.startsWith(recordings + QLatin1Char('/'))
+        || !startsAsWav(real))
         return QString();
     return real;
+}
+
+// Puts the recording into the staging folder. A hard link costs no copy of
+// an hour of audio; a copy is the fallback where links cannot be made.
+bool stageRecording(const QString &recording, const QString &staged)
+{
+    QFile::remove(staged);
+    return ::link(QFile::encodeName(recording).constData(), QFile::encodeName(staged).constData()) == 0
+           || QFile::copy(recording, staged);
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
@@ -68,26 +87,6 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     return written && file.error() == QFileDevice::NoError;
-}
-
-// The archive as written holds every staged file under its name relative to
-// the staging folder, at its full size.
-bool holdsAll(const QString &archivePath, const QString &staging, const QFileInfoList &files)
-{
-    QZipReader reader(archivePath);
-    if (reader.status() != QZipReader::NoError)
-        return false;
-    const QVector<QZipReader::FileInfo> entries = reader.fileInfoList();
-    const QDir root(staging);
-    for (const QFileInfo &file : files) {
-        const QString name = root.relativeFilePath(file.absoluteFilePath());
-        const auto match = std::find_if(entries.cbegin(), entries.cend(), [&](const QZipReader::FileInfo &e) {
-            return e.isFile && e.filePath == name && e.size == file.size();
-        });
-        if (match == entries.cend())
-            return false;
-    }
-    return true;
 }
 
 enum class EntryRead { Missing, Broken, Read };
@@ -116,7 +115,7 @@ void ExportTolviThread::fail(const QString &msg)
     emit signal_export_result(TOLV_FAILED, msg, QString(), QString());
 }
 
-QFileInfoList ExportTolviThread::ergodic_compression_file(QZipWriter *writer, const QString &rootPath,
+QFileInfoList ExportTolviThread::ergodic_compression_file(ZipArchiveWriter *writer, const QString &rootPath,
                                                           const QString &filePath)
 {
     const QDir dir(filePath);
@@ -131,14 +130,14 @@ QFileInfoList ExportTolviThread::ergodic_compression_file(QZipWriter *writer, co
                                           folder.absoluteFilePath());
     }
     for (const QFileInfo &info : dir.entryInfoList(fileFilter, QDir::Name)) {
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly))
+        if (!QFile(info.absoluteFilePath()).open(QIODevice::ReadOnly))
             continue;
         // Deflating an hour of audio takes seconds and saves little: the
-        // recording is stored, the record compressed.
+        // recording is stored, the record compressed. Either is read from
+        // disk as the archive is written.
         const bool audio = info.suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) == 0;
-        writer->setCompressionPolicy(audio ? QZipWriter::NeverCompress : QZipWriter::AlwaysCompress);
-        writer->addFile(prefix + info.fileName(), file.readAll());
+        writer->addFile(prefix + info.fileName(), info.absoluteFilePath(),
+                        audio ? ZipArchiveWriter::Method::Store : ZipArchiveWriter::Method::Deflate);
     }
     return found;
 }
@@ -156,45 +155,21 @@ void ExportTolviThread::slot_export_tolvi(QJsonObject dataJson, QString srcPath,
     emit signal_export_result(TOLV_SUCCESS, QStringLiteral("导出成功！"), destPath, QString());
 }
 
-// Stages the record and its recording, zips them beside the target and puts
-// the archive in the target's place only once it is complete, so a failed
-// export leaves an existing file as it was.
+// Stages the record and its recording and zips them; the archive takes the
+// target's place only once it is complete, so a failed export leaves an
+// existing file as it was.
 QString ExportTolviThread::writeArchive(const QJsonObject &record, const QString &staging, const QString &destPath)
 {
     const QString recordFile = staging + QLatin1Char('/') + kRecordEntry;
     if (!writeWhole(recordFile, QJsonDocument(record).toJson(QJsonDocument::Compact)))
         return kExportFailed;
     const QString recording = recordingSource(record);
-    if (!recording.isEmpty()) {
-        const QString staged = staging + QLatin1Char('/') + textField(record, QStringLiteral("VoiceName"));
-        QFile::remove(staged);
-        if (!QFile::copy(recording, staged))
-            return kExportFailed;
-    }
-    const QFileInfo dest(destPath);
-    const QString partPath = dest.absolutePath() + QStringLiteral("/.tolvi-%1.part").arg(CommonUtils::makeNewId());
-    QString error = zipStaging(staging, partPath);
-    if (error.isEmpty() && std::rename(QFile::encodeName(partPath).constData(),
-                                       QFile::encodeName(dest.absoluteFilePath()).constData()) != 0)
-        error = kExportFailed;
-    if (!error.isEmpty())
-        QFile::remove(partPath);
-    return error;
-}
-
-QString ExportTolviThread::zipStaging(const QString &staging, const QString &partPath)
-{
-    QFile file(partPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!recording.isEmpty()
+        && !stageRecording(recording, staging + QLatin1Char('/') + textField(record, QStringLiteral("VoiceName"))))
         return kExportFailed;
-    QZipWriter writer(&file);
-    const QFileInfoList files =
-        ergodic_compression_file(&writer, QFileInfo(staging).fileName() + QLatin1Char('/'), staging);
-    const bool added = writer.status() == QZipWriter::NoError;
-    writer.close();
-    if (!added || file.error() != QFileDevice::NoError || !holdsAll(partPath, staging, files))
-        return kExportFailed;
-    return QString();
+    ZipArchiveWriter writer(destPath);
+    ergodic_compression_file(&writer, QFileInfo(staging).fileName() + QLatin1Char('/'), staging);
+    return writer.commit() ? QString() : kExportFailed;
 }
 
 void ExportTolviThread::slot_import_tolvi(QString srcPath, QString loginUserName, int loginUserId)
@@ -280,6 +255,10 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
         return kBrokenArchive;
     if (!written || file.error() != QFileDevice::NoError)
         return kImportFailed;
+    // Whatever else travels under the recording's name is neither kept nor
+    // uploaded: the meeting is imported without a recording.
+    if (!startsAsWav(cached))
+        return QString();
     *recording = cached;
     return QString();
 }

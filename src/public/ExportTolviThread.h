@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QString>
 
-class QZipWriter;
+class ZipArchiveWriter;
 class TolvBase;
 
 // Carries a real-time meeting between installations as a ".tolvi" archive: a
@@ -34,7 +34,7 @@ public:
     // ("tolvaro/"), which the entry names leave out: files directly in the
     // staging folder get their bare names. Links are left out. Returns every
     // file found.
-    QFileInfoList ergodic_compression_file(QZipWriter *writer, const QString &rootPath, const QString &filePath);
+    QFileInfoList ergodic_compression_file(ZipArchiveWriter *writer, const QString &rootPath, const QString &filePath);
 
 public slots:
     // dataJson: the record ("data" of the real-time "getinfo" reply);
@@ -49,7 +49,6 @@ signals:
 private:
     // Each returns an empty text on success, else the failure message.
     QString writeArchive(const QJsonObject &record, const QString &staging, const QString &destPath);
-    QString zipStaging(const QString &staging, const QString &partPath);
     QString readRecord(const QString &archivePath, const QString &cache, QJsonObject *record,
                        QString *recording);
     QString registerImport(const QJsonObject &record, const QString &newId, const QString &userName,

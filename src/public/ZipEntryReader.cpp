@@ -2,25 +2,90 @@
 
 #include <QBuffer>
 
+#include <zip.h>
 #include <zlib.h>
+
+#include <limits>
 
 namespace {
 
-constexpr qint64 kEndRecordSize = 22;
-constexpr qint64 kLocalHeaderSize = 30;
-constexpr qint64 kDirHeaderSize = 46;
-// Far above what 65535 entries with ordinary names take.
-constexpr qint64 kMaxDirectorySize = 16 * 1024 * 1024;
+// While the archive is opened libzip reads only its end record and central
+// directory: far less than this for 65535 entries with ordinary names. A
+// directory beyond it is refused before libzip builds its entries, which
+// take several times the directory's size in memory.
+constexpr qint64 kMaxDirectoryBytes = 16 * 1024 * 1024 + 0x10000;
+// No archive this program reads has more entries than a plain (not ZIP64)
+// directory can list.
+constexpr zip_int64_t kMaxEntries = 0xFFFF;
 constexpr int kChunk = 256 * 1024;
 
-quint32 le16(const char *p)
+qint64 clampedSize(zip_uint64_t size)
 {
-    return quint32(uchar(p[0])) | quint32(uchar(p[1])) << 8;
+    return qint64(qMin<zip_uint64_t>(size, zip_uint64_t(std::numeric_limits<qint64>::max())));
 }
 
-quint32 le32(const char *p)
+// A libzip source reading a seekable QIODevice the reader does not own.
+struct DeviceSource
 {
-    return le16(p) | le16(p + 2) << 16;
+    QIODevice *device;
+    qint64 budget; // bytes it may still hand out; see kMaxDirectoryBytes
+    zip_error_t error;
+};
+
+zip_int64_t failWith(DeviceSource *source, int code)
+{
+    zip_error_set(&source->error, code, 0);
+    return -1;
+}
+
+zip_int64_t deviceSource(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto *source = static_cast<DeviceSource *>(state);
+    QIODevice *device = source->device;
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return device->seek(0) ? 0 : failWith(source, ZIP_ER_SEEK);
+    case ZIP_SOURCE_READ: {
+        const qint64 wanted = clampedSize(length);
+        if (wanted > source->budget)
+            return failWith(source, ZIP_ER_INCONS);
+        const qint64 got = device->read(static_cast<char *>(data), wanted);
+        if (got < 0)
+            return failWith(source, ZIP_ER_READ);
+        source->budget -= got;
+        return got;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+        if (!stat)
+            return -1;
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(device->size());
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(device->pos()), zip_uint64_t(device->size()),
+                                                              data, length, &source->error);
+        if (at < 0)
+            return -1;
+        return device->seek(at) ? 0 : failWith(source, ZIP_ER_SEEK);
+    }
+    case ZIP_SOURCE_TELL:
+        return device->pos();
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    default:
+        return failWith(source, ZIP_ER_OPNOTSUPP);
+    }
 }
 
 bool writeAll(QIODevice *out, const char *data, qint64 size)
@@ -39,59 +104,77 @@ bool ZipEntryReader::Entry::isSafe() const
 ZipEntryReader::ZipEntryReader(const QString &path)
     : m_file(path)
 {
-    m_valid = m_file.open(QIODevice::ReadOnly) && readDirectory();
+    if (m_file.open(QIODevice::ReadOnly))
+        open(&m_file);
 }
 
 ZipEntryReader::ZipEntryReader(QIODevice *device)
     : m_device(device)
 {
-    m_valid = device->isReadable() && !device->isSequential() && readDirectory();
+    if (device->isReadable() && !device->isSequential())
+        open(device);
+}
+
+ZipEntryReader::~ZipEntryReader()
+{
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+void ZipEntryReader::open(QIODevice *device)
+{
+    auto *state = new DeviceSource{device, kMaxDirectoryBytes, {}};
+    zip_error_init(&state->error);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_function_create(deviceSource, state, &error);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    } else if (!(m_zip = zip_open_from_source(source, ZIP_RDONLY, &error))) {
+        zip_source_free(source); // frees the state too
+    }
+    zip_error_fini(&error);
+    if (!m_zip)
+        return;
+    // Entry data is bounded by the callers' caps instead.
+    state->budget = std::numeric_limits<qint64>::max();
+    if (!readDirectory()) {
+        zip_discard(m_zip);
+        m_zip = nullptr;
+        m_entries.clear();
+    }
 }
 
 bool ZipEntryReader::readDirectory()
 {
-    const qint64 fileSize = m_device->size();
-    // The end record with at most a full comment after it.
-    const qint64 tailSize = qMin<qint64>(fileSize, kEndRecordSize + 0xFFFF);
-    if (tailSize < kEndRecordSize || !m_device->seek(fileSize - tailSize))
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count < 0 || count > kMaxEntries)
         return false;
-    const QByteArray tail = m_device->read(tailSize);
-    const int end = tail.lastIndexOf(QByteArray("PK\x05\x06", 4));
-    if (end < 0 || end + kEndRecordSize > tail.size())
-        return false;
-    const char *record = tail.constData() + end;
-    const quint32 count = le16(record + 10);
-    const qint64 dirSize = le32(record + 12);
-    const qint64 dirOffset = le32(record + 16);
-    if (dirSize > kMaxDirectorySize || dirOffset + dirSize > fileSize || !m_device->seek(dirOffset))
-        return false;
-    const QByteArray dir = m_device->read(dirSize);
-    if (dir.size() != dirSize)
-        return false;
-    const char *p = dir.constData();
-    qint64 at = 0;
-    for (quint32 i = 0; i < count; ++i) {
-        if (at + kDirHeaderSize > dir.size() || le32(p + at) != 0x02014b50)
-            return false;
-        const qint64 nameLength = le16(p + at + 28);
-        const qint64 next = at + kDirHeaderSize + nameLength + le16(p + at + 30) + le16(p + at + 32);
-        if (next > dir.size())
+    constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD
+                                    | ZIP_STAT_ENCRYPTION_METHOD;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (!name || zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_RAW, &stat) != 0
+            || (stat.valid & needed) != needed
+            || zip_file_get_external_attributes(m_zip, zip_uint64_t(i), 0, &system, &attributes) != 0)
             return false;
         Entry entry;
-        entry.name = dir.mid(int(at + kDirHeaderSize), int(nameLength));
-        entry.isEncrypted = le16(p + at + 8) & 1;
-        entry.method = quint16(le16(p + at + 10));
-        entry.crc = le32(p + at + 16);
-        entry.compressedSize = le32(p + at + 20);
-        entry.size = le32(p + at + 24);
-        entry.localHeader = le32(p + at + 42);
-        const quint32 attributes = le32(p + at + 38);
-        const bool unixHost = (le16(p + at + 4) >> 8) == 3;
-        const quint32 mode = unixHost ? attributes >> 16 : 0;
+        entry.index = zip_uint64_t(i);
+        entry.name = QByteArray(name);
+        entry.isEncrypted = stat.encryption_method != ZIP_EM_NONE;
+        entry.method = stat.comp_method;
+        entry.crc = stat.crc;
+        entry.compressedSize = clampedSize(stat.comp_size);
+        entry.size = clampedSize(stat.size);
+        const quint32 mode = system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
         entry.isSymLink = (mode & 0xF000) == 0xA000;
         entry.isDir = entry.name.endsWith('/') || (mode & 0xF000) == 0x4000 || (attributes & 0x10);
         m_entries.append(entry);
-        at = next;
     }
     return true;
 }
@@ -120,81 +203,34 @@ ZipEntryReader::Read ZipEntryReader::read(const Entry &entry, qint64 cap, QByteA
 
 ZipEntryReader::Read ZipEntryReader::extract(const Entry &entry, qint64 cap, QIODevice *out)
 {
-    if (!m_valid || entry.isDir || entry.isSymLink || entry.isEncrypted)
+    if (!m_zip || entry.isDir || entry.isSymLink || entry.isEncrypted)
         return Read::Broken;
     if (entry.size > cap)
         return Read::TooLarge;
-    if (!m_device->seek(entry.localHeader))
+    const bool stored = entry.method == ZIP_CM_STORE;
+    if ((!stored && entry.method != ZIP_CM_DEFLATE) || (stored && entry.compressedSize != entry.size))
         return Read::Broken;
-    const QByteArray local = m_device->read(kLocalHeaderSize);
-    if (local.size() != kLocalHeaderSize || le32(local.constData()) != 0x04034b50)
+    zip_file_t *file = zip_fopen_index(m_zip, entry.index, 0);
+    if (!file)
         return Read::Broken;
-    const qint64 dataStart =
-        entry.localHeader + kLocalHeaderSize + le16(local.constData() + 26) + le16(local.constData() + 28);
-    if (dataStart + entry.compressedSize > m_device->size() || !m_device->seek(dataStart))
-        return Read::Broken;
-    if (entry.method == 0)
-        return copyStored(entry, out);
-    if (entry.method == 8)
-        return inflateTo(entry, out);
-    return Read::Broken;
-}
-
-ZipEntryReader::Read ZipEntryReader::copyStored(const Entry &entry, QIODevice *out)
-{
-    if (entry.compressedSize != entry.size)
-        return Read::Broken;
-    uLong crc = crc32(0, nullptr, 0);
-    for (qint64 left = entry.size; left > 0;) {
-        const QByteArray chunk = m_device->read(qMin<qint64>(left, kChunk));
-        if (chunk.isEmpty() || !writeAll(out, chunk.constData(), chunk.size()))
-            return Read::Broken;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(chunk.size()));
-        left -= chunk.size();
-    }
-    return crc == entry.crc ? Read::Ok : Read::Broken;
-}
-
-ZipEntryReader::Read ZipEntryReader::inflateTo(const Entry &entry, QIODevice *out)
-{
-    z_stream stream = {};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return Read::Broken;
-    QByteArray in;
     QByteArray chunk(kChunk, Qt::Uninitialized);
-    qint64 left = entry.compressedSize;
     qint64 written = 0;
     uLong crc = crc32(0, nullptr, 0);
     Read result = Read::Broken;
-    // A full output buffer may leave output pending inside zlib: drain it
-    // before asking for more input.
-    bool needInput = true;
     for (;;) {
-        if (stream.avail_in == 0 && needInput) {
-            in = m_device->read(qMin<qint64>(left, kChunk));
-            if (in.isEmpty())
-                break; // the data ends before the stream does
-            left -= in.size();
-            stream.next_in = reinterpret_cast<Bytef *>(in.data());
-            stream.avail_in = uInt(in.size());
-        }
-        stream.next_out = reinterpret_cast<Bytef *>(chunk.data());
-        stream.avail_out = uInt(chunk.size());
-        const int status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
+        const zip_int64_t got = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()));
+        if (got < 0)
             break;
-        const qint64 produced = chunk.size() - qint64(stream.avail_out);
-        // More than the entry said it holds: a lie, stopped before it costs.
-        if (written + produced > entry.size || !writeAll(out, chunk.constData(), produced))
-            break;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(produced));
-        written += produced;
-        if (status == Z_STREAM_END) {
+        if (got == 0) {
             result = written == entry.size && crc == entry.crc ? Read::Ok : Read::Broken;
             break;
         }
-        needInput = stream.avail_out != 0;
+        // More than the entry said it holds: a lie, stopped before it costs.
+        if (written + got > entry.size || !writeAll(out, chunk.constData(), got))
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(chunk.constData()), uInt(got));
+        written += got;
     }
-    inflateEnd(&stream);
+    zip_fclose(file);
     return result;
 }

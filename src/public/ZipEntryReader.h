@@ -6,15 +6,15 @@
 #include <QVector>
 
 class QIODevice;
+struct zip;
 
 // Reads single entries of a ZIP archive that comes from outside (an archive
-// to import, a template the user may have replaced). Names are taken exactly
-// as stored: Qt's own reader trims a leading "/" or "./", which would hide a
-// hostile name rather than show it. Data is inflated in steps and given up
-// as soon as it passes the entry's stated size or the caller's cap: the
-// sizes an archive states may lie, and a few megabytes can inflate to
-// gigabytes. An entry whose data does not match its stated size and
-// checksum is broken.
+// to import, a template the user may have replaced), through libzip. Names
+// are taken exactly as stored, never cleaned up, so that a hostile name shows
+// rather than hides. Data is read in steps and given up as soon as it passes
+// the entry's stated size or the caller's cap: the sizes an archive states
+// may lie, and a few megabytes can inflate to gigabytes. An entry whose data
+// does not match its stated size and checksum is broken.
 class ZipEntryReader
 {
 public:
@@ -28,7 +28,7 @@ public:
         quint32 crc = 0;
         qint64 compressedSize = 0;
         qint64 size = 0; // as stated
-        qint64 localHeader = 0;
+        quint64 index = 0;
 
         // A plain relative path that cannot leave the folder it is put in:
         // no link, no absolute name, no "..", "\\", ":" or NUL.
@@ -39,9 +39,12 @@ public:
     explicit ZipEntryReader(const QString &path);
     // Reads an archive already open for reading; the device stays the caller's.
     explicit ZipEntryReader(QIODevice *device);
+    ~ZipEntryReader();
+    ZipEntryReader(const ZipEntryReader &) = delete;
+    ZipEntryReader &operator=(const ZipEntryReader &) = delete;
 
     // False when the file is not a ZIP archive whose directory can be read.
-    bool isValid() const { return m_valid; }
+    bool isValid() const { return m_zip != nullptr; }
     const QVector<Entry> &entries() const { return m_entries; }
     // The entries stored under this name (a folder's trailing "/" aside).
     QVector<Entry> entriesNamed(const QByteArray &name) const;
@@ -51,12 +54,11 @@ public:
     Read read(const Entry &entry, qint64 cap, QByteArray *data);
 
 private:
+    void open(QIODevice *device);
     bool readDirectory();
-    Read copyStored(const Entry &entry, QIODevice *out);
-    Read inflateTo(const Entry &entry, QIODevice *out);
 
     QFile m_file;
     QIODevice *m_device = &m_file;
+    struct zip *m_zip = nullptr;
     QVector<Entry> m_entries;
-    bool m_valid = false;
 };

@@ -52,7 +52,7 @@ void CMainWnd::setSubtitleMode(MainSubtitleState state)
     if (state == MainRadioSubtitle)
         m_widgetSubtitle->show();
     if (state == MainRadioFullScreen)
-        m_frmFullScreen->showFullScreen();
+        m_frmFullScreen->showOn(screen());
     m_SubtitleState = state;
 }
 

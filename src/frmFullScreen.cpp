@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QScreen>
 #include <QSettings>
 #include <QTextBlock>
 #include <QtMath>
@@ -90,6 +91,19 @@ frmFullScreen::frmFullScreen(QWidget *parent)
 }
 
 frmFullScreen::~frmFullScreen() = default;
+
+void frmFullScreen::showOn(QScreen *screen)
+{
+    // A window manager leaves a frameless tool window at its own size (and
+    // without one nothing makes it full screen), so the window takes the
+    // screen's size itself; the form's minimum must not push it past a
+    // small screen's edge.
+    const QRect area = screen->geometry();
+    m_home = area.topLeft();
+    setMinimumSize(minimumSize().boundedTo(area.size()));
+    setGeometry(area);
+    showFullScreen();
+}
 
 void frmFullScreen::setMoveEnable(bool enable)
 {
@@ -259,7 +273,7 @@ void frmFullScreen::slot_fullscreenlock()
 
 void frmFullScreen::slot_fullscreenmove()
 {
-    move(0, 0);
+    move(m_home);
     ui->btnSubTitleMove->setEnabled(false);
 }
 
@@ -271,7 +285,7 @@ void frmFullScreen::slot_fullscreenclose()
 void frmFullScreen::showEvent(QShowEvent *event)
 {
     ui->fullscreen_centralwidget->setFixedSize(size());
-    move(0, 0);
+    move(m_home);
     ui->btnSubTitleMove->setEnabled(false);
     m_TextWidth = 0;
     ui->plainSubtilteMsg->clear();

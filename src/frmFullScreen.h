@@ -5,6 +5,7 @@
 #include <memory>
 
 class FramelessHelper;
+class QScreen;
 class Ui_frmFullScreen;
 
 // The full-screen subtitles: the final sentences run on as one large text,
@@ -17,6 +18,8 @@ public:
     explicit frmFullScreen(QWidget *parent = nullptr);
     ~frmFullScreen() override;
 
+    // Shows the window over the whole of the screen.
+    void showOn(QScreen *screen);
     void setMoveEnable(bool enable);
     void setResizeEnable(bool enable);
     // Interim sentences (bChange true) replace each other below the text;
@@ -53,6 +56,9 @@ private:
     void setFullScreenArt(bool art);
 
     bool moveEnable = true;
+    // Where the window stands when shown and where "move back" returns it:
+    // the top left of the screen it covers.
+    QPoint m_home;
     // Drags (and would resize) the window itself.
     std::unique_ptr<FramelessHelper> m_frame;
     std::unique_ptr<Ui_frmFullScreen> ui;

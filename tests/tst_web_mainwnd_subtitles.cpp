@@ -45,6 +45,7 @@ private slots:
     void initTestCase() { UiHelper::SetChinese(); }
     void windowsStartHidden();
     void theLivePageRadiosRouteTheText();
+    void fullScreenCoversTheScreen();
 };
 
 void TestMainWndSubtitles::windowsStartHidden()
@@ -109,6 +110,23 @@ void TestMainWndSubtitles::theLivePageRadiosRouteTheText()
     // With subtitles off, a close report changes nothing.
     clickClose(host);
     QVERIFY(off->isChecked());
+}
+
+// No window manager runs on the test display: the full-screen window covers
+// the main window's screen by itself, its content with it.
+void TestMainWndSubtitles::fullScreenCoversTheScreen()
+{
+    MainWndFixture fx;
+    QVERIFY(fx.isReady());
+    QVERIFY(fx.openWindow());
+    auto *full = fx.window()->findChild<frmFullScreen *>();
+    fx.find<QRadioButton>("radRealTimeConfStartFullScreen")->setChecked(true);
+    QVERIFY(QTest::qWaitForWindowExposed(full));
+    const QRect screen = fx.window()->screen()->geometry();
+    QCOMPARE(screen.size(), QSize(1920, 1080));
+    QTRY_COMPARE(full->frameGeometry(), screen);
+    QCOMPARE(full->findChild<QWidget *>(QStringLiteral("fullscreen_centralwidget"))->geometry(),
+             QRect(QPoint(0, 0), screen.size()));
 }
 
 int main(int argc, char *argv[])

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <zlib.h>
+
 namespace {
 
 void put16(QByteArray &out, quint16 v)
@@ -31,13 +33,13 @@ void put32(QByteArray &out, quint32 v)
 }
 
 // The fields local header and directory record share: flags, method
-// (stored), time and date, CRC (the reader does not check it), both sizes
-// and the name's length.
-void putEntryFields(QByteArray &out, quint32 size, quint16 nameLength)
+// (stored), time and date, CRC, both sizes and the name's length. The CRC
+// is the data's own: the reader refuses an entry whose data does not match.
+void putEntryFields(QByteArray &out, quint32 crc, quint32 size, quint16 nameLength)
 {
     put32(out, 0);
     put32(out, 0);
-    put32(out, 0);
+    put32(out, crc);
     put32(out, size);
     put32(out, size);
     put16(out, nameLength);
@@ -47,16 +49,17 @@ void putEntryFields(QByteArray &out, quint32 size, quint16 nameLength)
 QByteArray storedDocx(const QByteArray &xml)
 {
     const QByteArray name = "word/document.xml";
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(xml.constData()), uInt(xml.size())));
     QByteArray zip;
     put32(zip, 0x04034b50);
     put16(zip, 20);
-    putEntryFields(zip, quint32(xml.size()), quint16(name.size()));
+    putEntryFields(zip, crc, quint32(xml.size()), quint16(name.size()));
     put16(zip, 0);
     zip += name + xml;
     const quint32 directory = quint32(zip.size());
     put32(zip, 0x02014b50);
     put32(zip, 20 | 20 << 16); // made by, needed
-    putEntryFields(zip, quint32(xml.size()), quint16(name.size()));
+    putEntryFields(zip, crc, quint32(xml.size()), quint16(name.size()));
     put32(zip, 0); // extra and comment lengths
     put32(zip, 0); // disk, internal attributes
     put32(zip, 0); // external attributes

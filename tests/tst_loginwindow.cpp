@@ -9,6 +9,9 @@
 #include "CommonUtils.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestLoginWindow : public QObject
@@ -165,6 +168,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(d.message(), QStringLiteral("服务端出错!http://127.0.0.1:9/user"), 15000);
         QVERIFY(d.overlay()->isHidden());
         QVERIFY(boxes.shown().isEmpty());
+    }
+
+    // The server's refusal is its text: markup in it (a local picture here)
+    // is shown as written, never rendered.
+    void refusalMarkupStaysText()
+    {
+        StandIn standIn;
+        QVERIFY(standIn.isReady());
+        QTemporaryDir pictures;
+        const QString picture = pictures.filePath(QStringLiteral("shown.png"));
+        const QColor mark(0x12, 0xab, 0x34);
+        QImage image(60, 60, QImage::Format_RGB32);
+        image.fill(mark);
+        QVERIFY(image.save(picture));
+        const QString refusal = QStringLiteral("<img src=\"%1\"><b>拒绝</b>").arg(picture);
+        standIn.script(QJsonObject{{"target", "user/CheckLogin"}, {"mode", "reply"},
+                                   {"body", QString::fromUtf8(QJsonDocument(QJsonObject{
+                                                {"status", "failed"}, {"message", refusal}}).toJson())}});
+        TestWorkDir dir(standIn.baseUrl());
+        MessageBoxSpy boxes;
+        LoginWindowDriver d;
+        QVERIFY(d.ready());
+        d.fill(standIn.demoUser(), QStringLiteral("wrong-password"), QStringLiteral("@code"));
+        d.submit();
+        QTRY_COMPARE(d.message(), refusal);
+        const QImage shown = d.child<QLabel>("labMessage")->grab().toImage();
+        int marked = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                marked += shown.pixelColor(x, y) == mark ? 1 : 0;
+        }
+        QCOMPARE(marked, 0);
     }
 
     void captchaClickDrawsNewCode()

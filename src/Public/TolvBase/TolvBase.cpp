@@ -22,6 +22,9 @@ namespace {
 std::atomic<int> g_fastTimeoutMs{10000};
 // A server that never answers must not hold the window for good.
 int g_pageTimeoutMs = 30000;
+// No reply of the server comes near this; a bigger one is refused before it
+// is read whole.
+qint64 g_replyCapBytes = 16 * 1024 * 1024;
 
 QHttpPart textPart(const QByteArray &disposition, const QByteArray &body, bool withContentType)
 {
@@ -76,6 +79,16 @@ void TolvBase::setPageTimeout(int timeoutMs)
     g_pageTimeoutMs = timeoutMs;
 }
 
+int TolvBase::pageTimeout()
+{
+    return g_pageTimeoutMs;
+}
+
+qint64 TolvBase::replyCap()
+{
+    return g_replyCapBytes;
+}
+
 void TolvBase::setFastTimeout(int timeoutMs)
 {
     g_fastTimeoutMs = timeoutMs;
@@ -110,7 +123,7 @@ QByteArray TolvBase::postFormData(QString url)
             file.readAll(), true));
     }
     m_QueryParams.clear();
-    return send(url, {}, QByteArray(), multiPart, 0);
+    return send(url, {}, QByteArray(), multiPart, g_pageTimeoutMs);
 }
 
 QByteArray TolvBase::postUpfile(QString url)
@@ -180,6 +193,14 @@ QT_WARNING_POP
     }
     if (timeoutMs > 0)
         ReplyTimeout::set(reply, timeoutMs, ReplyTimeout::Abort);
+    // Refused as soon as its declared size or its bytes so far pass the cap.
+    bool oversized = false;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &oversized](qint64 received, qint64 total) {
+        if (oversized || (received <= g_replyCapBytes && total <= g_replyCapBytes))
+            return;
+        oversized = true;
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    });
 
     // Timers, network and queued events go on while we wait; clicks and keys
     // wait until the reply is in.
@@ -189,7 +210,9 @@ QT_WARNING_POP
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
     QByteArray result;
-    if (reply->error() != QNetworkReply::NoError)
+    if (oversized)
+        qDebug().noquote() << "Error:" << "reply of more than" << g_replyCapBytes << "bytes refused";
+    else if (reply->error() != QNetworkReply::NoError)
         qDebug().noquote() << "Error:" << reply->errorString();
     else
         result = reply->readAll();

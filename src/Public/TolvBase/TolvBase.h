@@ -12,10 +12,10 @@ class QNetworkReply;
 class QNetworkRequest;
 
 // Sends one request at a time to the conference server and waits for its
-// reply. A request is built on one object by one thread: initParam, then
-// addQueryParam per parameter (action first), then one post. Every post
-// empties the list before it waits and returns the reply body, or an empty
-// body on any failure.
+// reply, for a limited time and a limited reply size. A request is built on
+// one object by one thread: initParam, then addQueryParam per parameter
+// (action first), then one post. Every post empties the list before it waits
+// and returns the reply body, or an empty body on any failure.
 class TolvBase : public QObject
 {
     Q_OBJECT
@@ -29,10 +29,14 @@ public:
     QByteArray postData(const QString &url);
     // Tests shorten the page timeout instead of waiting it out.
     static void setPageTimeout(int timeoutMs);
+    static int pageTimeout();
+    // The largest reply body taken (16 MB); a longer one is an empty reply.
+    static qint64 replyCap();
     // As postData, given up after 10 s.
     QByteArray postFastData(const QString &url);
     // Tests shorten that limit instead of waiting it out.
     static void setFastTimeout(int timeoutMs);
+    // Given up after the page timeout, like postData.
     QByteArray postFormData(QString url);
     QByteArray postUpfile(QString url);
 

@@ -197,14 +197,16 @@ void CMainWnd::on_stateCanHuiRenItem(CanHuiRenListItem *, CanHuiRenInfo *info)
         UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败！"));
         return;
     }
-    if (info->CanHuiRen_Id < 1) {
+    // Nothing of the record is read once a request may have reloaded the list.
+    const int id = info->CanHuiRen_Id;
+    if (id < 1) {
         showLoading(false, QString(), 0);
         return;
     }
     const ServerReply reply = ServerReply::parse(
         postToServer(kEndpoint, {{QStringLiteral("action"), QStringLiteral("getenrollvector")},
                                  {QStringLiteral("serial"), CommonUtils::getCpuSn()},
-                                 {QStringLiteral("taskid"), QString::number(info->CanHuiRen_Id)}}));
+                                 {QStringLiteral("taskid"), QString::number(id)}}));
     if (reply.isEmpty()) {
         UiHelper::ShowMessageBoxError(QStringLiteral("服务端出错!"));
         showLoading(false, QString(), 0);

@@ -80,13 +80,15 @@ void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo
         UiHelper::ShowMessageBoxWarn(QStringLiteral("请求失败！"));
         return;
     }
-    if (info->Task_Id <= 0) {
+    // The list may reload while the request waits, and the record go with it.
+    const int taskId = info->Task_Id;
+    if (taskId <= 0) {
         showLoading(false, QString(), 0);
         return;
     }
     const ServerReply reply = ServerReply::parse(postToServer(
         QStringLiteral("realtimeconf"),
-        {{"action", "getinfo"}, {"serial", CommonUtils::getCpuSn()}, {"taskid", QString::number(info->Task_Id)}}));
+        {{"action", "getinfo"}, {"serial", CommonUtils::getCpuSn()}, {"taskid", QString::number(taskId)}}));
     if (!reply.isUsable() || !reply.isSuccess()) {
         showLoading(false, QString(), 0);
         if (reply.isEmpty())
@@ -96,7 +98,7 @@ void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo
         return;
     }
     const QJsonObject data = reply.dataObject();
-    m_RealTimeConfTaskId = info->Task_Id;
+    m_RealTimeConfTaskId = taskId;
     m_RealtimeCanHuiRen = data.value(QStringLiteral("CanHuiRen")).toString();
     m_RealtimeCanHuiQiandao = data.value(QStringLiteral("CanHuiQiandao")).toString();
     showLivePage(data);

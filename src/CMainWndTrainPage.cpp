@@ -191,10 +191,13 @@ void CMainWnd::on_disabledTxtTrainItem(TxtTrainListItem *, TxtTrainInfo *info)
 
 void CMainWnd::switchTxtTrain(TxtTrainInfo *info, const QString &action)
 {
-    if (!m_TxtTrainPage->contains(info)) {
+    // Nothing of the record is read once a request may have reloaded the list.
+    const bool listed = m_TxtTrainPage->contains(info);
+    const int trainId = listed ? info->TxtTrain_Id : 0;
+    if (!listed) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败！"));
-    } else if (info->TxtTrain_Id >= 1) {
-        const ServerReply reply = ServerReply::parse(postTxtTrain(action, info->TxtTrain_Id));
+    } else if (trainId >= 1) {
+        const ServerReply reply = ServerReply::parse(postTxtTrain(action, trainId));
         if (reply.isEmpty())
             UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
         else if (reply.isSuccess())

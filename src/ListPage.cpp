@@ -54,8 +54,15 @@ void ListPageBase::load()
     }
     if (!reply.object().contains(QStringLiteral("data")))
         return;
+    // A load that ran during this one's wait (timers and queued signals run
+    // meanwhile) filled the list already: its cards go.
+    clearRecords();
     const QJsonArray data = reply.object().value(QStringLiteral("data")).toArray();
+    // A page shows one page of records, whatever else the reply holds.
+    const int pageSize = qMax(1, m_wnd->m_PageSize);
     for (const QJsonValue &value : data) {
+        if (recordCount() >= pageSize)
+            break;
         const QJsonObject element = value.toObject();
         if (element.isEmpty())
             continue;
@@ -203,14 +210,14 @@ bool ListPageBase::postDelete(const QString &action, const QString &key, const Q
     return false;
 }
 
-void ListPageBase::deleteOne(int row, int id)
+void ListPageBase::deleteOne(bool listed, int id)
 {
     m_wnd->showLoading(true, QString(), 0);
     if (UiHelper::ShowMessageBoxQuesion(CMainWnd::tr("VOICETXT_OPERATE_REMOVE_TIP")) != 1) {
         hideOverlay();
         return;
     }
-    if (row < 0) {
+    if (!listed) {
         hideOverlay();
         UiHelper::ShowMessageBoxWarn(QStringLiteral("删除失败！"));
         return;
@@ -223,7 +230,6 @@ void ListPageBase::deleteOne(int row, int id)
         return;
     // A deleted record must not come back in a later delete of the ticked ones.
     m_ticked.removeAll(id);
-    removeRecordAt(row);
     hideOverlay();
     load();
 }

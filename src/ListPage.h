@@ -87,7 +87,8 @@ struct ListPageOptions
     QString nothingTickedText = QStringLiteral("请选择要删除的记录!");
 };
 
-// One list page of the main window: one page of 8 records shown as cards,
+// One list page of the main window: one page of 8 records shown as cards
+// (records beyond the page size in a reply are ignored),
 // search, paging, refresh, ticks kept across pages, and deletion of the
 // ticked records or of one record. The paging state is the window's, shared
 // by every page since one list shows at a time; the record list and the
@@ -128,15 +129,15 @@ public:
     void restart();
 
 protected:
-    // Deletes one record given its row in the record list (-1: not listed).
-    void deleteOne(int row, int id);
+    // Deletes one record given its id, copied while it was listed: the
+    // question and the request let the list reload meanwhile.
+    void deleteOne(bool listed, int id);
     // Opens a listed record in the form, as the server has it.
     void editRecord(bool listed, int id);
 
     virtual void clearRecords() = 0;
     // Makes a record and its card from one element of a list reply; returns the record's id.
     virtual int addRecord(const QJsonObject &element) = 0;
-    virtual void removeRecordAt(int row) = 0;
     virtual void setRowChecked(int row, bool checked) = 0;
     virtual int recordCount() const = 0;
 
@@ -177,8 +178,8 @@ public:
     bool contains(Record *record) const { return record && m_records.contains(record); }
     void deleteOne(Record *record)
     {
-        const int row = m_records.indexOf(record);
-        ListPageBase::deleteOne(row, row < 0 ? 0 : record->*m_id);
+        const bool listed = contains(record);
+        ListPageBase::deleteOne(listed, listed ? record->*m_id : 0);
     }
     void edit(Record *record)
     {
@@ -205,12 +206,6 @@ protected:
         m_connectCard(card);
         m_records.append(record);
         return record->*m_id;
-    }
-
-    void removeRecordAt(int row) override
-    {
-        delete widgets().list->takeItem(row);
-        delete m_records.takeAt(row);
     }
 
     void setRowChecked(int row, bool checked) override

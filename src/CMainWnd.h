@@ -665,6 +665,14 @@ private:
     void openEditor(MainTabMenu tab, bool listed, int taskId);
     void showEditorPage(const Editor &e, const QJsonObject &data);
     void startDownload(const Editor &e, const QString &url);
+    // Ends the download in flight, if any, without a word: its finish is
+    // never handled and its partial file goes.
+    void dropDownload();
+    // Fails the download in flight, once, when it passes its declared size
+    // or would leave the disk nearly full.
+    void checkDownloadRoom(qint64 incoming);
+    void failDownload(const QString &why);
+    void showDownloadFailure(QLabel *tip);
     void loadVoice(const QString &wavPath);
     void togglePlay();
     void stepSentence(MainTabMenu tab, bool forward);
@@ -702,6 +710,8 @@ private:
     QFile m_DownLoadFile;
     qint64 m_DownReceivedBytes = 0;
     bool m_DownIsDownLoadError = false;
+    // Ends a download that has received nothing for the page request limit.
+    QTimer *m_DownStallTimer = nullptr;
 
     // The background workers, each on a thread that lives as long as the
     // window.

@@ -23,6 +23,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 #include <qcustomplot.h>
 
@@ -31,6 +32,8 @@ LoadVoiceThread *CMainWnd::m_LoadVoiceThread = nullptr;
 namespace {
 
 const char *const kDownloadSuffix = ".part";
+// A download never takes the disk below this much free space.
+constexpr qint64 kDiskReserveBytes = 16 * 1024 * 1024;
 
 // A server path used inside the attachment address: relative, no step up.
 bool isSafeServerPath(const QString &path)
@@ -76,6 +79,9 @@ void CMainWnd::initEditors()
     m_WavePaintPen = QPen(QColor(80, 80, 80), 1, Qt::SolidLine);
     m_WavePlayPen = QPen(QBrush(Qt::red), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     m_DownManager = new QNetworkAccessManager(this);
+    m_DownStallTimer = new QTimer(this);
+    m_DownStallTimer->setSingleShot(true);
+    connect(m_DownStallTimer, &QTimer::timeout, this, [this] { failDownload(QStringLiteral("stalled")); });
 
     const QList<QPair<QWebEngineView *, PreviewPage **>> views{
         {ui->txtRealTimeConfStartPreview, &m_RealTimeConfStartPreviewPage},
@@ -241,6 +247,8 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
 void CMainWnd::startDownload(const Editor &e, const QString &url)
 {
     showLoading(false, QString(), 0);
+    // One download at a time: the record shown now is the one that counts.
+    dropDownload();
     m_DownIsDownLoadError = false;
     m_DownReceivedBytes = 0;
     // Written under a temporary name: only a complete recording takes the
@@ -259,13 +267,61 @@ void CMainWnd::startDownload(const Editor &e, const QString &url)
     connect(m_DownReply, &QNetworkReply::finished, this, &CMainWnd::downLoadFinished);
     connect(m_DownReply, &QNetworkReply::downloadProgress, this, &CMainWnd::downLoadProcess);
     connect(m_DownReply, &QNetworkReply::errorOccurred, this, &CMainWnd::downLoadError);
+    connect(m_DownReply, &QNetworkReply::metaDataChanged, this, [this] { checkDownloadRoom(0); });
+    m_DownStallTimer->start(TolvBase::pageTimeout());
+}
+
+void CMainWnd::dropDownload()
+{
+    if (!m_DownReply)
+        return;
+    QNetworkReply *reply = m_DownReply;
+    m_DownReply = nullptr;
+    m_DownStallTimer->stop();
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    m_DownLoadFile.close();
+    m_DownLoadFile.remove();
+}
+
+void CMainWnd::failDownload(const QString &why)
+{
+    if (!m_DownReply || m_DownIsDownLoadError)
+        return;
+    qWarning() << "download given up:" << why;
+    m_DownIsDownLoadError = true;
+    // Not from inside the reply's own signal: the reply finishes as it aborts.
+    QMetaObject::invokeMethod(m_DownReply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+void CMainWnd::checkDownloadRoom(qint64 incoming)
+{
+    if (!m_DownReply || m_DownIsDownLoadError)
+        return;
+    const QVariant declared = m_DownReply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 expected = declared.isValid() ? declared.toLongLong() : -1;
+    if (expected >= 0 && m_DownReceivedBytes + incoming > expected) {
+        failDownload(QStringLiteral("more than the declared %1 bytes").arg(expected));
+        return;
+    }
+    // What is still to come (the declared rest, or this piece) must fit.
+    const qint64 coming = expected >= 0 ? expected - m_DownReceivedBytes : incoming;
+    const qint64 free = QStorageInfo(QFileInfo(m_DownLoadFile.fileName()).absolutePath()).bytesAvailable();
+    if (free >= 0 && coming > free - kDiskReserveBytes)
+        failDownload(QStringLiteral("%1 bytes do not fit in %2 free").arg(coming).arg(free));
 }
 
 void CMainWnd::downLoadDealData()
 {
-    if (!m_DownReply || !m_DownLoadFile.isOpen())
+    if (!m_DownReply || !m_DownReply->isOpen() || !m_DownLoadFile.isOpen())
         return;
-    if (m_DownLoadFile.write(m_DownReply->readAll()) < 0)
+    m_DownStallTimer->start(TolvBase::pageTimeout());
+    const QByteArray bytes = m_DownReply->readAll();
+    checkDownloadRoom(bytes.size());
+    if (m_DownIsDownLoadError)
+        return;
+    if (m_DownLoadFile.write(bytes) < 0)
         m_DownIsDownLoadError = true;
     m_DownReceivedBytes = m_DownLoadFile.size();
 }
@@ -284,15 +340,18 @@ void CMainWnd::downLoadError(QNetworkReply::NetworkError code)
 
 void CMainWnd::downLoadFinished()
 {
+    // Only the download in flight counts; one that was replaced is over.
+    QNetworkReply *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != m_DownReply)
+        return;
     downLoadDealData();
-    QNetworkReply *reply = m_DownReply;
     m_DownReply = nullptr;
-    if (reply)
-        reply->deleteLater();
+    m_DownStallTimer->stop();
+    reply->deleteLater();
     m_DownLoadFile.close();
     const QString partPath = m_DownLoadFile.fileName();
     const QString wavPath = partPath.left(partPath.size() - int(qstrlen(kDownloadSuffix)));
-    const bool complete = reply && !m_DownIsDownLoadError && isWavDownload(reply, m_DownLoadFile);
+    const bool complete = !m_DownIsDownLoadError && isWavDownload(reply, m_DownLoadFile);
     if (complete) {
         QFile::remove(wavPath);
         m_DownIsDownLoadError = !QFile::rename(partPath, wavPath);
@@ -303,9 +362,20 @@ void CMainWnd::downLoadFinished()
         QFile::remove(partPath);
 
     const std::unique_ptr<Editor> e = editorOf(m_MainTabMenu);
-    if (!m_DownIsDownLoadError && e && *e->wavPath == wavPath)
-        loadVoice(wavPath);
+    if (e && *e->wavPath == wavPath) {
+        if (m_DownIsDownLoadError)
+            showDownloadFailure(e->tip);
+        else
+            loadVoice(wavPath);
+    }
     showLoading(false, QString(), 1);
+}
+
+// The transcript stays open for work; only the player has nothing to play.
+void CMainWnd::showDownloadFailure(QLabel *tip)
+{
+    tip->setText(QStringLiteral("录音下载失败"));
+    tip->setStyleSheet(QStringLiteral("QLabel#%1{color:red;}").arg(tip->objectName()));
 }
 
 void CMainWnd::loadVoice(const QString &wavPath)

@@ -181,9 +181,12 @@ void EngineServer::onText(Session *session, const QString &message)
 }
 
 // A start is accepted unless the test scripted a refusal ("status" other
-// than success, as "TaskFailed"); "close" then ends the connection.
+// than success, as "TaskFailed") or silence; "close" then ends the connection.
 void EngineServer::answerStart(Session *session)
 {
+    // "silent": the start is never answered.
+    if (m_onStart.value("silent").toBool())
+        return;
     const int status = m_onStart.value("status").toInt(kStatusSuccess);
     if (status == kStatusSuccess)
         sendResult(session, QStringLiteral("TranscriptionStarted"), QJsonObject{{"session_id", newId()}});

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -44,6 +46,8 @@ private slots:
     void refusedTaskIsNotRetried();
     void droppedConnectionIsRetriedSpacedAndLimited();
     void retryRefusedAtTheDoorIsReported();
+    void engineThatNeverStartsIsRetriedThenGivenUp_data();
+    void engineThatNeverStartsIsRetriedThenGivenUp();
 
 private:
     bool start();
@@ -181,6 +185,46 @@ void TestAudioEngineReconnect::retryRefusedAtTheDoorIsReported()
     checkRecognitionEnded(QStringLiteral("无法连接语音识别服务，录音继续"), 1);
     QCOMPARE(m_engine.frames(QStringLiteral("refused")).size(), 1);
     m_engine.send({{"action", "token"}, {"token", "plomvek"}});
+}
+
+void TestAudioEngineReconnect::engineThatNeverStartsIsRetriedThenGivenUp_data()
+{
+    QTest::addColumn<bool>("silentAtTheDoor");
+    QTest::addColumn<QString>("content");
+    // Accepts the connection and never answers its opening.
+    QTest::newRow("silent at the door") << true << QStringLiteral("无法连接语音识别服务，录音继续");
+    // Opens the connection and never answers the start of the transcription.
+    QTest::newRow("silent after the start") << false << QStringLiteral("语音识别连接中断，录音继续");
+}
+
+void TestAudioEngineReconnect::engineThatNeverStartsIsRetriedThenGivenUp()
+{
+    QFETCH(bool, silentAtTheDoor);
+    QFETCH(QString, content);
+    constexpr int kConnectLimitMs = 300;
+    RecordSpeech::setEngineTimings({3000, kFirstRetryMs, kMaxRetries, kConnectLimitMs});
+    QTcpServer door;
+    QList<QTcpSocket *> held;
+    connect(&door, &QTcpServer::newConnection, this, [&] { held << door.nextPendingConnection(); });
+    if (silentAtTheDoor) {
+        QVERIFY(door.listen(QHostAddress::LocalHost));
+        m_client->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(door.serverPort()));
+    } else {
+        m_engine.send({{"action", "onstart"}, {"silent", true}});
+    }
+    QVERIFY(start());
+    QVERIFY(speakUntil([] { return !recognitionErrors().isEmpty(); }));
+    const QList<SpeechCb> errors = recognitionErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().errorCode, RecordSpeech::kRecognitionError);
+    QCOMPARE(errors.first().content, content);
+    QVERIFY(EngineHarness::events(QStringLiteral("startsp")).isEmpty());
+    // Retried before it was given up; the recording goes on.
+    const int connections = silentAtTheDoor ? held.size() : m_engine.frames(QStringLiteral("open")).size();
+    QVERIFY2(connections >= 2, qPrintable(QString::number(connections)));
+    QCOMPARE(m_client->getState(), QAudio::ActiveState);
+    if (!silentAtTheDoor)
+        QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), connections);
 }
 
 QTEST_MAIN(TestAudioEngineReconnect)

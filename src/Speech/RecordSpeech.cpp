@@ -104,6 +104,9 @@ RecordSpeech::RecordSpeech()
     m_RetryTimer = new QTimer(this);
     m_RetryTimer->setSingleShot(true);
     connect(m_RetryTimer, &QTimer::timeout, this, &RecordSpeech::onRetryTimeout);
+    m_ConnectTimer = new QTimer(this);
+    m_ConnectTimer->setSingleShot(true);
+    connect(m_ConnectTimer, &QTimer::timeout, this, &RecordSpeech::onConnectTimeout);
     Init();
 }
 
@@ -207,7 +210,25 @@ void RecordSpeech::openConnection()
 {
     m_WsEstablished = false;
     m_TaskStarted = false;
+    m_ConnectTimer->start(m_Timings.connectLimitMs);
     m_RecvWs->open(QUrl(QStringLiteral("%1?token=%2").arg(m_WsUrl, getToken()), QUrl::TolerantMode));
+}
+
+// An engine that accepts the connection and never starts the transcription
+// (silent at the door or after the start message) is treated as a lost
+// connection: retried, and given up as the retries run out.
+void RecordSpeech::onConnectTimeout()
+{
+    if (m_TaskStarted || m_Stopping || m_RecognitionEnded)
+        return;
+    qWarning() << "engine did not start the transcription within" << m_Timings.connectLimitMs << "ms";
+    const bool wasRetry = m_Reopening;
+    m_WsEstablished = false;
+    m_RecvWs->abort();
+    if (wasRetry)
+        endRecognition(QStringLiteral("无法连接语音识别服务，录音继续"));
+    else
+        reConnect();
 }
 
 // ---- Engine protocol --------------------------------------------------------
@@ -267,6 +288,7 @@ void RecordSpeech::endRecognition(const QString &why)
         return;
     m_RecognitionEnded = true;
     m_RetryTimer->stop();
+    m_ConnectTimer->stop();
     m_Reopening = false;
     m_WsEstablished = false;
     if (m_RecvWs->state() != QAbstractSocket::UnconnectedState)
@@ -283,6 +305,9 @@ void RecordSpeech::resetRecovery()
 {
     if (m_RetryTimer)
         m_RetryTimer->stop();
+    if (m_ConnectTimer)
+        m_ConnectTimer->stop();
+    m_AudioHeldBack = false;
     m_Reopening = false;
     m_Retries = 0;
     m_RecognitionEnded = false;
@@ -414,6 +439,7 @@ void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QStrin
 {
     if (name == QLatin1String("TranscriptionStarted")) {
         m_TaskStarted = true;
+        m_ConnectTimer->stop();
         notify(QStringLiteral("startsp"), 0, QStringLiteral("Shakehand success!"));
         return;
     }
@@ -594,7 +620,7 @@ void RecordSpeech::slotReadAudio()
         return;
     const QByteArray chunk = m_InputStream->readAll();
     if (!chunk.isEmpty() && isConnected())
-        m_RecvWs->sendBinaryMessage(chunk);
+        sendAudio(chunk);
     SpeechCb cb;
     cb.backType = QStringLiteral("audiodata");
     cb.data = chunk;
@@ -605,6 +631,19 @@ void RecordSpeech::slotReadAudio()
     // Stopping deletes the stream whose signal runs this handler: stop once
     // it has returned.
     QMetaObject::invokeMethod(this, &RecordSpeech::onPcmWriteFailed, Qt::QueuedConnection);
+}
+
+// An engine that stops reading must not make the meeting's audio pile up in
+// memory: past the bound, audio goes to the recording only.
+void RecordSpeech::sendAudio(const QByteArray &chunk)
+{
+    if (m_RecvWs->bytesToWrite() + chunk.size() <= m_Timings.maxUnsentBytes) {
+        m_RecvWs->sendBinaryMessage(chunk);
+        return;
+    }
+    if (!m_AudioHeldBack)
+        qWarning() << "engine is not taking audio: what does not fit goes to the recording only";
+    m_AudioHeldBack = true;
 }
 
 // A full disk (or any failed write) ends the recording on the recording-error

@@ -40,11 +40,17 @@ public:
     // sentences and complete, and how lost connections are retried: after
     // firstRetryMs, then twice as long each time, at most maxRetries times in
     // a row without a sentence in between.
+    // A connection whose engine has not started the transcription within
+    // connectLimitMs counts as lost. Audio the engine has not taken yet is
+    // kept for it up to maxUnsentBytes; what does not fit goes only to the
+    // recording.
     struct EngineTimings
     {
         int stopWaitMs = 3000;
         int firstRetryMs = 500;
         int maxRetries = 5;
+        int connectLimitMs = 10000;
+        qint64 maxUnsentBytes = 1024 * 1024;
     };
     static void setEngineTimings(const EngineTimings &timings);
 
@@ -97,6 +103,7 @@ private slots:
     void onPcmWriteFailed();
     void finishStop();
     void onRetryTimeout();
+    void onConnectTimeout();
 
 private:
     static void notify(SpeechCb &cb);
@@ -111,6 +118,7 @@ private:
     void endRecognition(const QString &why);
     void resetRecovery();
     void openConnection();
+    void sendAudio(const QByteArray &chunk);
     static bool isConnected();
 
     PcmFile m_rawFile;
@@ -121,6 +129,9 @@ private:
     QTimer *m_CacheTimer = nullptr;
     QTimer *m_StopTimer = nullptr;
     QTimer *m_RetryTimer = nullptr;
+    QTimer *m_ConnectTimer = nullptr;
+    // Audio was left out of the engine's stream (logged once per recording).
+    bool m_AudioHeldBack = false;
     QString m_CacheFilePath;
     QJsonArray m_ReplaceWordArray;
     QJsonArray m_CommonWordArray;

@@ -15,7 +15,8 @@ bool ScriptBook::add(const QJsonObject &script, QString *error)
         {"delay", ScriptedBehaviour::Delay},
         {"noanswer", ScriptedBehaviour::NoAnswer},
         {"httperror", ScriptedBehaviour::HttpError},
-        {"malformed", ScriptedBehaviour::Malformed}};
+        {"malformed", ScriptedBehaviour::Malformed},
+        {"huge", ScriptedBehaviour::Huge}};
     const QString modeName = script.value("mode").toString("reply");
     if (!modes.contains(modeName)) {
         *error = QStringLiteral("unknown mode ") + modeName;
@@ -35,6 +36,8 @@ bool ScriptBook::add(const QJsonObject &script, QString *error)
     }
     b.delayMs = script.value("delayMs").toInt(0);
     b.times = script.value("times").toInt(-1);
+    b.size = qint64(script.value("size").toDouble(0));
+    b.declaredSize = qint64(script.value("declaredSize").toDouble(-1));
     QMutexLocker lock(&m_mutex);
     m_scripts.insert(target, b);
     return true;

@@ -12,19 +12,26 @@
 // (e.g. "uploadvoice").
 struct ScriptedBehaviour
 {
-    enum Mode { Reply, Delay, NoAnswer, HttpError, Malformed };
+    // Huge: `size` bytes, the body first and blanks after it, sent in
+    // pieces as the client reads; the length declared is `declaredSize`
+    // when given, and a reply declared longer than it is then holds its
+    // connection open like NoAnswer.
+    enum Mode { Reply, Delay, NoAnswer, HttpError, Malformed, Huge };
     Mode mode = Reply;
     int status = 200;
     QByteArray body;
     bool hasBody = false;
     int delayMs = 0;
     int times = -1; // how many requests it applies to; -1 for all
+    qint64 size = 0;
+    qint64 declaredSize = -1;
 };
 
 class ScriptBook
 {
 public:
-    // Takes {"target", "mode", "body", "status", "delayMs", "times"}.
+    // Takes {"target", "mode", "body", "status", "delayMs", "times", "size",
+    // "declaredSize"}.
     bool add(const QJsonObject &script, QString *error);
     void clear();
     // Takes the behaviour for the target, counting one use; false when none.

@@ -258,6 +258,10 @@ void StandInServer::serve(const httplib::Request &req, httplib::Response &res, S
         holdWithoutAnswer();
         return;
     }
+    if (scripted && script.mode == ScriptedBehaviour::Huge) {
+        serveHuge(script, res);
+        return;
+    }
     if (scripted && script.mode == ScriptedBehaviour::Delay)
         std::this_thread::sleep_for(std::chrono::milliseconds(script.delayMs));
     if (scripted && (script.mode != ScriptedBehaviour::Delay || script.hasBody))
@@ -309,6 +313,28 @@ void StandInServer::holdWithoutAnswer()
     for (int waited = 0; waited < kNoAnswerHoldMs && !m_stopping && generation == m_resetGeneration;
          waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void StandInServer::serveHuge(const ScriptedBehaviour &b, httplib::Response &res)
+{
+    const QByteArray head = b.body;
+    const qint64 size = b.size;
+    const qint64 declared = b.declaredSize >= 0 ? b.declaredSize : size;
+    res.status = b.status;
+    res.set_content_provider(
+        size_t(declared), "application/json",
+        [this, head, size](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (qint64(offset) >= size) {
+                holdWithoutAnswer();
+                return false;
+            }
+            constexpr qint64 kPiece = 64 * 1024;
+            const qint64 count = qMin(qMin(qint64(length), kPiece), size - qint64(offset));
+            QByteArray piece(int(count), ' ');
+            if (qint64(offset) < head.size())
+                piece.replace(0, int(qMin(count, head.size() - qint64(offset))), head.mid(int(offset), int(count)));
+            return sink.write(piece.constData(), size_t(piece.size()));
+        });
 }
 
 bool StandInServer::handleControl(const StandInRequest &request, httplib::Response &res)

@@ -53,6 +53,7 @@ private:
     static void applyScript(const ScriptedBehaviour &b, StandInReply *reply);
     void record(const StandInRequest &request);
     void holdWithoutAnswer();
+    void serveHuge(const ScriptedBehaviour &b, httplib::Response &res);
     void startServing();
     void warnIfServing(const QString &name) const;
 

@@ -211,7 +211,8 @@ void TestMainWndSlowServer::silentServerFailsWithinTheLimit()
         break;
     }
     const qint64 failedAfter = waited.elapsed();
-    QVERIFY2(failedAfter >= kLimitMs - 100, qPrintable(QString::number(failedAfter)));
+    // The limit's timer may fire a little early (coarse timers: 5 %).
+    QVERIFY2(failedAfter >= kLimitMs * 9 / 10, qPrintable(QString::number(failedAfter)));
     QVERIFY2(failedAfter < kLimitMs + 5000, qPrintable(QString::number(failedAfter)));
     QVERIFY(m_fx->boxes().texts().contains(QStringLiteral("服务端出错!")));
 

@@ -31,7 +31,7 @@ void CMainWnd::initListPages()
 
     ListPageOptions offLine;
     offLine.endpoint = QStringLiteral("offlineconf");
-    offLine.cardSize = QSize(270, 245);
+    offLine.cardSize = QSize(280, 245);
     m_OffLineConfPage.reset(new ListPage<OffLineConfInfo, OffLineConfListItem>(
         this,
         {ui->editOffLineConfKeyword, ui->listWidgetOffLineConf, ui->chkOffLineConfCheckAll, ui->labOffLineConfPage,

@@ -64,7 +64,7 @@ void CMainWnd::initTrainPage()
 {
     ListPageOptions options;
     options.endpoint = kEndpoint;
-    options.cardSize = QSize(270, 245);
+    options.cardSize = QSize(280, 245);
     options.deleteManyKey = QStringLiteral("trainids");
     options.deleteOneKey = QStringLiteral("trainid");
     options.keepSearchOnEntry = true;

@@ -41,7 +41,7 @@ void CMainWnd::initUserPage()
 {
     ListPageOptions options;
     options.endpoint = kUserEndpoint;
-    options.cardSize = QSize(270, 245);
+    options.cardSize = QSize(280, 245);
     options.deleteManyAction = QStringLiteral("DelUsers");
     options.deleteManyKey = QStringLiteral("userids");
     options.deleteOneAction = QStringLiteral("DelUser");

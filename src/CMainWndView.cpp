@@ -5,7 +5,9 @@
 #include "ui_CMainWnd.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <qcustomplot.h>
 
 namespace {
@@ -65,6 +67,14 @@ void CMainWnd::initView()
     ui->listRealTimeConfCanHuiRenList->show();
     // The running meeting's record id is kept for the stop, not shown.
     ui->txtRealTimeConfNewId->hide();
+    // The microphones' names are long: the chooser is as wide as the longest.
+    ui->comboAudioSourceRealtimeConf->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A plain drop-down draws its items with the box's own white text; the
+    // styled delegate draws them as the style sheet's item rules say.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (combo->metaObject() == &QComboBox::staticMetaObject)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
+    }
 
     initWavePlots();
 }

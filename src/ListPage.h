@@ -66,7 +66,7 @@ struct ListPageForm
 struct ListPageOptions
 {
     QString endpoint;                          // endpoint word, e.g. "realtimeconf"
-    QSize cardSize{270, 265};                  // size hint of a card's list entry
+    QSize cardSize{280, 265};                  // size hint of a card's list entry
     QString deleteManyAction = QStringLiteral("DelRecords");
     QString deleteManyKey = QStringLiteral("taskids");
     QString deleteOneAction = QStringLiteral("DelRecord");
@@ -175,6 +175,9 @@ public:
     }
     ~ListPage() override { clearRecords(); }
 
+    // What the style sheet's entry padding and border take from a card's height.
+    static constexpr int kEntryFrame = 12;
+
     bool contains(Record *record) const { return record && m_records.contains(record); }
     void deleteOne(Record *record)
     {
@@ -199,9 +202,12 @@ protected:
     {
         Record *record = m_fromJson(element);
         auto item = new QListWidgetItem(widgets().list);
-        item->setSizeHint(options().cardSize);
         auto card = new Card(widgets().list);
         card->setData(record);
+        // A card never gets less height than its rows need in the faces the
+        // desktop draws them with, below the entry's frame.
+        const QSize size = options().cardSize;
+        item->setSizeHint(QSize(size.width(), qMax(size.height(), kEntryFrame + card->minimumSizeHint().height())));
         widgets().list->setItemWidget(item, card);
         m_connectCard(card);
         m_records.append(record);

@@ -172,7 +172,7 @@ private slots:
         const QStringList notStarted{"delItemBtn", "modItemBtn", "startItemBtn"};
         QTest::newRow("realtime ended") << "realtime" << 2 << "结束" << "#0000ff" << ended;
         // A meeting in progress cannot be deleted.
-        QTest::newRow("realtime running") << "realtime" << 1 << "进行中" << "#ffff00"
+        QTest::newRow("realtime running") << "realtime" << 1 << "进行中" << "#fea924"
                                           << QStringList{"modItemBtn", "startItemBtn"};
         QTest::newRow("realtime 0") << "realtime" << 0 << "未开始" << "#ff0000" << notStarted;
         QTest::newRow("realtime 3") << "realtime" << 3 << "未开始" << "#ff0000" << notStarted;

@@ -75,9 +75,7 @@ void CanHuiRenListItem::setupUI()
 
 void CanHuiRenListItem::addCaptionRow(const QString &caption, QLabel *value)
 {
-    QLabel *captionLab = ListCardKit::makeLabel(this);
-    captionLab->setText(caption);
-    captionLab->setFixedWidth(kCaptionWidth);
+    QLabel *captionLab = ListCardKit::makeCaption(this, caption, kCaptionWidth);
     captionLab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ListCardKit::addRow(this, {captionLab, value}, 3, 2);
 }

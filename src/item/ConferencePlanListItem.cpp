@@ -62,9 +62,7 @@ void ConferencePlanListItem::setupUI()
 
 QLabel *ConferencePlanListItem::addTitledRow(const QString &title, const QString &objectName)
 {
-    QLabel *titleLab = ListCardKit::makeLabel(this);
-    titleLab->setText(title);
-    titleLab->setFixedWidth(80);
+    QLabel *titleLab = ListCardKit::makeCaption(this, title, 80);
     QLabel *valueLab = ListCardKit::makeLabel(this, objectName);
     valueLab->setWordWrap(true);
     ListCardKit::addRow(this, {titleLab, valueLab}, 3, 2);

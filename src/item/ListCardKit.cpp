@@ -21,6 +21,14 @@ QLabel *ListCardKit::makeLabel(QWidget *parent, const QString &objectName, int p
     return label;
 }
 
+QLabel *ListCardKit::makeCaption(QWidget *parent, const QString &text, int width)
+{
+    QLabel *caption = makeLabel(parent);
+    caption->setText(text);
+    caption->setFixedWidth(qMax(width, caption->sizeHint().width()));
+    return caption;
+}
+
 QCheckBox *ListCardKit::makeCheckBox(QWidget *parent, const QString &objectName)
 {
     auto *box = new QCheckBox(parent);

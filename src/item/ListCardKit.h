@@ -25,6 +25,9 @@ public:
     // must never be read as markup.
     static QLabel *makeLabel(QWidget *parent, const QString &objectName = QString(),
                              int pointSize = TextFontSize);
+    // A row's caption: fixed at the given width, or at the width its text
+    // needs in the face it is drawn with when that is wider.
+    static QLabel *makeCaption(QWidget *parent, const QString &text, int width);
     // Text-less, fixed width 30.
     static QCheckBox *makeCheckBox(QWidget *parent, const QString &objectName = QStringLiteral("chkId"));
     // Text-less, 40 x 40, pointing-hand cursor.

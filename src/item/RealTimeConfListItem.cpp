@@ -63,9 +63,7 @@ void RealTimeConfListItem::setupUI()
 
 QLabel *RealTimeConfListItem::addTitledRow(const QString &title, const QString &objectName)
 {
-    QLabel *titleLab = ListCardKit::makeLabel(this);
-    titleLab->setText(title);
-    titleLab->setFixedWidth(80);
+    QLabel *titleLab = ListCardKit::makeCaption(this, title, 80);
     QLabel *valueLab = ListCardKit::makeLabel(this, objectName);
     ListCardKit::addRow(this, {titleLab, valueLab}, 3, 2);
     return valueLab;
@@ -93,7 +91,7 @@ void RealTimeConfListItem::showState(int taskState)
     if (finished)
         ListCardKit::showBadge(m_TaskStateLab, QStringLiteral("结束"), QStringLiteral("#0000ff"));
     else if (running)
-        ListCardKit::showBadge(m_TaskStateLab, QStringLiteral("进行中"), QStringLiteral("#ffff00"));
+        ListCardKit::showBadge(m_TaskStateLab, QStringLiteral("进行中"), QStringLiteral("#fea924"));
     else
         ListCardKit::showBadge(m_TaskStateLab, QStringLiteral("未开始"), QStringLiteral("#ff0000"));
     m_DeleteBtn->setVisible(!running);

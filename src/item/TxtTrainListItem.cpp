@@ -106,7 +106,7 @@ void TxtTrainListItem::setData(TxtTrainInfo *aData)
     if (trained)
         ListCardKit::showBadge(m_TxtStateLab, QStringLiteral("完成"), QStringLiteral("#0000ff"));
     else if (aData->TxtState == 1)
-        ListCardKit::showBadge(m_TxtStateLab, QStringLiteral("进行中"), QStringLiteral("#ffff00"));
+        ListCardKit::showBadge(m_TxtStateLab, QStringLiteral("进行中"), QStringLiteral("#fea924"));
     else
         ListCardKit::showBadge(m_TxtStateLab, QStringLiteral("未开始"), QStringLiteral("#ff0000"));
     // Training is offered only to a text not trained yet; the switch only

@@ -54,9 +54,7 @@ void UserManageListItem::setupUI()
 
 QLabel *UserManageListItem::addTitledRow(const QString &title, const QString &objectName)
 {
-    QLabel *titleLab = ListCardKit::makeLabel(this);
-    titleLab->setText(title);
-    titleLab->setFixedWidth(60);
+    QLabel *titleLab = ListCardKit::makeCaption(this, title, 60);
     QLabel *valueLab = ListCardKit::makeLabel(this, objectName);
     valueLab->setWordWrap(true);
     ListCardKit::addRow(this, {titleLab, valueLab}, 0, 2);

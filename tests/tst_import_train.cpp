@@ -199,6 +199,12 @@ void TestImportTrain::imports_data()
     // Data that inflates past the size its entry states is a broken archive.
     QTest::newRow("docx lying size") << "docx" << "s.docx" << withDeclaredSize(inflatesLarge, 100) << 1
                                      << "无效的Word文件！";
+    // A central directory far beyond any document's (20 MB of long names)
+    // is refused before it is read into memory.
+    QList<QPair<QString, QByteArray>> crowded{{QStringLiteral("word/document.xml"), kWordOpen + kWordClose}};
+    for (int i = 0; i < 64000; ++i)
+        crowded.append({QStringLiteral("pad/%1").arg(i, 276, 10, QLatin1Char('0')), QByteArray()});
+    QTest::newRow("docx with a huge directory") << "docx" << "s2.docx" << zipOf(crowded) << 1 << "无效的Word文件！";
 
     QTest::newRow("missing file") << "txt" << "" << QByteArray() << 1 << "无效的文件！";
     QTest::newRow("empty type") << "" << "t.txt" << QByteArray("text") << 1 << "参数错误或路径为空！";

@@ -11,7 +11,7 @@
 #
 # Run a target with a scratch corpus folder first and the checked-in seeds
 # second, so that new findings do not land in the source tree. The seeds are
-# replayed by tests/tst_fuzz_corpus.cpp in the ordinary test run.
+# replayed by tests/tst_import_train.cpp in the ordinary test run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-/tmp/fuzz-text-readers}

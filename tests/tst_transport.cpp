@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 class TestTransport : public QObject
@@ -25,6 +26,9 @@ private slots:
     void refusedConnectionGivesEmptyReply();
     void fastPostGivesUpAfterTenSeconds();
     void plainPostWaitsForASlowServer();
+    void silentServerEndsEveryPostAtTheLimit_data();
+    void silentServerEndsEveryPostAtTheLimit();
+    void requestInsideAWaitEndsWithIt();
     void upfileSendsFivePartsInOrder();
     void upfileDefaults();
     void formDataSendsEveryParameter();
@@ -160,6 +164,60 @@ void TestTransport::plainPostWaitsForASlowServer()
     TolvBase base;
     base.addQueryParam("action", "x");
     QCOMPARE(base.postData(url("user")), QByteArray("{\"status\":\"success\"}"));
+}
+
+void TestTransport::silentServerEndsEveryPostAtTheLimit_data()
+{
+    QTest::addColumn<bool>("formData");
+    QTest::newRow("form post") << false;
+    QTest::newRow("multipart form post (content saves)") << true;
+}
+
+void TestTransport::silentServerEndsEveryPostAtTheLimit()
+{
+    QFETCH(bool, formData);
+    constexpr int kLimitMs = 1000;
+    TolvBase::setPageTimeout(kLimitMs);
+    m_standIn->script({{"target", "user/x"}, {"mode", "noanswer"}});
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray reply = formData ? base.postFormData(url("user")) : base.postData(url("user"));
+    const qint64 waited = clock.elapsed();
+    TolvBase::setPageTimeout(30000);
+    QVERIFY(reply.isEmpty());
+    QVERIFY2(waited >= kLimitMs * 9 / 10 && waited < kLimitMs + 5000, qPrintable(QString::number(waited)));
+    m_standIn->reset();
+}
+
+void TestTransport::requestInsideAWaitEndsWithIt()
+{
+    // A timer during a wait starts a second request to the silent server:
+    // the first caller still gets its answer at its own limit.
+    constexpr int kLimitMs = 1500;
+    TolvBase::setPageTimeout(kLimitMs);
+    m_standIn->script({{"target", "user/x"}, {"mode", "noanswer"}});
+    TolvBase outer, inner;
+    QByteArray innerReply = "not sent";
+    qint64 innerEndedAt = -1;
+    QElapsedTimer clock;
+    QTimer::singleShot(700, [&] {
+        inner.addQueryParam("action", "x");
+        innerReply = inner.postData(url("user"));
+        innerEndedAt = clock.elapsed();
+    });
+    outer.addQueryParam("action", "x");
+    clock.start();
+    const QByteArray outerReply = outer.postData(url("user"));
+    const qint64 waited = clock.elapsed();
+    TolvBase::setPageTimeout(30000);
+    QVERIFY(outerReply.isEmpty());
+    QVERIFY(innerReply.isEmpty());
+    QVERIFY(innerEndedAt > 0);
+    QVERIFY2(waited < kLimitMs + 400, qPrintable(QString::number(waited)));
+    QTRY_COMPARE(m_standIn->requests("/user").size(), 2);
+    m_standIn->reset();
 }
 
 void TestTransport::upfileSendsFivePartsInOrder()

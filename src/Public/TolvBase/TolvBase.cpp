@@ -3,6 +3,7 @@
 #include "ReplyTimeout.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -25,6 +26,12 @@ int g_pageTimeoutMs = 30000;
 // No reply of the server comes near this; a bigger one is refused before it
 // is read whole.
 qint64 g_replyCapBytes = 16 * 1024 * 1024;
+
+// When the wait this thread is in ends, if it is in one. A request started
+// during another's wait (by a timer or a queued signal) ends no later: the
+// waiting caller, and the user input held meanwhile, would otherwise wait
+// for both limits.
+thread_local QDeadlineTimer t_waitEnds(QDeadlineTimer::Forever);
 
 QHttpPart textPart(const QByteArray &disposition, const QByteArray &body, bool withContentType)
 {
@@ -176,6 +183,12 @@ QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
     manager.setNetworkAccessible(QNetworkAccessManager::Accessible);
 QT_WARNING_POP
+    const QDeadlineTimer ends = qMin(timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever),
+                                     t_waitEnds);
+    if (ends.hasExpired()) {
+        qDebug().noquote() << "Error:" << "no time left within the request being waited for";
+        return QByteArray();
+    }
     QNetworkRequest request(QUrl::fromUserInput(url));
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
@@ -191,8 +204,8 @@ QT_WARNING_POP
             ownedParts.release()->setParent(reply);
         m_reply = reply;
     }
-    if (timeoutMs > 0)
-        ReplyTimeout::set(reply, timeoutMs, ReplyTimeout::Abort);
+    if (!ends.isForever())
+        ReplyTimeout::set(reply, int(qMax<qint64>(1, ends.remainingTime())), ReplyTimeout::Abort);
     // Refused as soon as its declared size or its bytes so far pass the cap.
     bool oversized = false;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &oversized](qint64 received, qint64 total) {
@@ -206,8 +219,12 @@ QT_WARNING_POP
     // wait until the reply is in.
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (reply->isRunning())
+    if (reply->isRunning()) {
+        const QDeadlineTimer outer = t_waitEnds;
+        t_waitEnds = ends;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        t_waitEnds = outer;
+    }
 
     QByteArray result;
     if (oversized)

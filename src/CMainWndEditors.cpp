@@ -226,6 +226,8 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
     e.view->load(QUrl(QStringLiteral("qrc:/image/thirdpart/") + e.pageFile));
     e.view->show();
     e.stack->setCurrentIndex(e.pageIndex);
+    // A message about the last record's recording is not about this one.
+    e.tip->clear();
 
     if (!usable) {
         qWarning() << "recording name refused:" << voiceName;

@@ -35,6 +35,8 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 // A list page: its tab button, the word in its widgets' names, and its form's
@@ -331,9 +333,12 @@ void TestMainWndScreens::clipPage()
 {
     const QString path = m_fx->workDir().path() + QStringLiteral("/audio/clip.wav");
     QDir().mkpath(QFileInfo(path).path());
+    // Forty seconds of a tone that swells and fades like speech.
     QByteArray samples;
-    for (int i = 0; i < 16000 * 40; ++i)
-        samples += le16(quint16(qint16(3000 * ((i / 40) % 2 ? 1 : -1) * ((i / 8000) % 3))));
+    for (int i = 0; i < 16000 * 40; ++i) {
+        const double t = i / 16000.0;
+        samples += le16(quint16(qint16(8000 * std::sin(2 * M_PI * 220 * t) * std::abs(std::sin(M_PI * 0.7 * t)))));
+    }
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(canonicalWavBytes({1, 16000, 16}, samples));

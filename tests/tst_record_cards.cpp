@@ -1,8 +1,10 @@
 #include "CardHarness.h"
+#include "item/ElidedLabel.h"
 #include "item/OffLineConfListItem.h"
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
 #include <ctime>
@@ -75,6 +78,39 @@ public:
 private:
     void note(const char *signal, Card *c, Info *r, int change = -1) { emitted.append({signal, c, r, change}); }
 };
+
+// The server names an upload's recording by a 32-digit id: on a card of
+// the list's size its middle gives way, and the whole name is the tooltip.
+template <class Card, class Info>
+void checkLongRecordingName()
+{
+    const QString name = QStringLiteral("0123456789abcdef0123456789abcdef.wav");
+    CardOf<Card, Info> c;
+    c.info.VoiceName = name;
+    c.card.setData(&c.info);
+    c.card.resize(280, 245);
+    c.card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c.card));
+    auto *label = c.card.template findChild<ElidedLabel *>(QStringLiteral("labVoiceName"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), name);
+    const QString shown = label->shownText();
+    QVERIFY2(shown.startsWith(QStringLiteral("0123")) && shown.endsWith(QStringLiteral("def.wav"))
+                 && shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+
+    QHelpEvent help(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+    QApplication::sendEvent(label, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY2(QToolTip::text().contains(name), qPrintable(QToolTip::text()));
+    QToolTip::hideText();
+
+    // A name that fits is drawn whole.
+    c.info.VoiceName = QStringLiteral("访谈.wav");
+    c.card.setData(&c.info);
+    QCOMPARE(label->shownText(), c.info.VoiceName);
+}
 
 std::unique_ptr<RecordCardUnderTest> makeCard(const QString &kind)
 {
@@ -254,6 +290,12 @@ private slots:
         const QStringList expected =
             kind == "realtime" ? QStringList{"主讲人：", "参会人：", "参会地址：", "会议日期："} : QStringList();
         QCOMPARE(titles, expected);
+    }
+
+    void longRecordingNamesGiveWayInTheMiddle()
+    {
+        checkLongRecordingName<OffLineConfListItem, OffLineConfInfo>();
+        checkLongRecordingName<VoiceFastListItem, VoiceFastInfo>();
     }
 
     void dateZeroIsTheEpochInLocalTime()

@@ -3,13 +3,17 @@
 #include "CommonUtils.h"
 #include "LoginRequest.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QTextStream>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +65,17 @@ bool openOwnerOnly(const QString &folder, const QString &path, QFile *file)
         return false;
     }
     return true;
+}
+
+// The write end of the pair on which a termination signal reaches the event
+// loop: a signal handler may do no more than write to it.
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(terminationPipe[0], &byte, 1);
+    (void)written;
 }
 
 } // namespace
@@ -117,4 +132,28 @@ bool allowWebEngineAsRoot()
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qWarning() << "start-up: running as root, the web engine runs without its sandbox";
     return true;
+}
+
+void quitOnTerminationSignals()
+{
+    if (terminationPipe[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) {
+        qWarning() << "start-up: no termination signal handling:" << qt_error_string(errno);
+        return;
+    }
+    auto *notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        const ssize_t got = ::read(terminationPipe[1], &byte, 1);
+        (void)got;
+        qWarning() << "termination signal: quitting";
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
 }

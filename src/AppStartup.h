@@ -17,3 +17,9 @@ bool checkLogin(QString user, QString pass);
 // so once. Call before the application object exists. Ordinary users keep the
 // sandbox. True when it was switched off here.
 bool allowWebEngineAsRoot();
+
+// SIGTERM, SIGINT and SIGHUP end the program as its own exit does: the event
+// loop ends, the application's aboutToQuit runs (a live meeting's recording
+// is written to its WAV file there) and the windows are destroyed before the
+// process ends. Call once the application object exists.
+void quitOnTerminationSignals();

@@ -154,6 +154,9 @@ public:
     QString loginAsrEngineIp() const { return m_LoginAsrEngineIp; }
     QString serviceUrl() const { return m_ServiceUrl; }
     RecordSpeech *recordSpeech() const { return m_RecordSpeech; }
+    // The file beside a meeting's recording that holds audio the server has
+    // not registered yet; the meeting offers the upload when it opens.
+    static QString unsentMarker(const QString &wavPath);
     // The work page on display (a MainTabMenu value).
     int currentTab() const;
     QSystemTrayIcon *trayIcon() const { return m_SysTrayIcon; }
@@ -598,11 +601,37 @@ private:
     // A real-time upload is registered: the live page's own stop saves the
     // transcript first; then the list reloads.
     void liveUploadRegistered(const QString &newId);
+    // Keeping the meeting's recording (CMainWndLiveKeep.cpp).
+    void initLiveKeeping();
+    void markLiveRecordingUnsent();
+    void recoverLiveRecording();
+    void offerUnsentLiveRecording();
+    UploadJob liveUploadJob() const;
+    void startLiveUpload(const UploadJob &job, bool saveAfter);
+    void liveStopFinished();
+    // A failed upload or registration: true when it was the live page's
+    // upload, which the user was offered to send again.
+    bool liveUploadFailed(const QString &message);
+    // Stops a running recording and writes its WAV file.
+    void keepLiveRecording();
+    QString liveWorkAtStake() const;
+    struct LiveUpload
+    {
+        UploadJob job;
+        bool saveAfter = false; // the live stop's upload saves the transcript once registered
+        bool active = false;
+    };
+    LiveUpload m_LiveUpload;
+    // The stop waits for the engine's last sentences before it uploads.
+    bool m_LiveStopFinishing = false;
+    bool m_LiveOfferUpload = false;
+    // Where this recording starts on the meeting's timeline: the length of
+    // what the meeting recorded before (ms).
+    qint64 m_LiveTimelineMs = 0;
     void initLiveMonitor();
     void clearLiveMonitor();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
-    QString m_LiveUploadNewId;
     int m_SpeechSentenceNum = 0;
     QString m_CurContext;
     QString m_RealtimeCanHuiRen;

@@ -72,12 +72,14 @@ void CMainWnd::slot_jsMessage(QString type, QString msg)
 
 namespace {
 
-void playFrom(QMediaPlayer &player, const QString &model, qint64 ms)
+// The live monitor holds the running meeting's latest recording, which
+// starts liveStartMs into the meeting's timeline.
+void playFrom(QMediaPlayer &player, const QString &model, qint64 ms, qint64 liveStartMs)
 {
     if (model == kLiveModel) {
         if (!CMainWnd::m_StreamPlayer)
             return;
-        CMainWnd::m_StreamPlayer->setPlayPosition(ms);
+        CMainWnd::m_StreamPlayer->setPlayPosition(qMax<qint64>(0, ms - liveStartMs));
         if (CMainWnd::m_StreamPlayer->getState() != QAudio::ActiveState)
             CMainWnd::m_StreamPlayer->startPlay();
         return;
@@ -95,14 +97,14 @@ void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int 
     m_WebEditIndex = index;
     m_WebEditStartTime = qint64(startTime) * 1000;
     m_WebEditEndTime = qint64(endTime) * 1000;
-    playFrom(m_mediaPlayer, model, m_WebEditStartTime);
+    playFrom(m_mediaPlayer, model, m_WebEditStartTime, m_LiveTimelineMs);
 }
 
 void CMainWnd::slot_jsSetEditPlay(QString model, int startTime)
 {
     m_WebIsEdit = false;
     m_WebEditStartTime = qint64(startTime) * 1000;
-    playFrom(m_mediaPlayer, model, m_WebEditStartTime);
+    playFrom(m_mediaPlayer, model, m_WebEditStartTime, m_LiveTimelineMs);
 }
 
 void CMainWnd::slot_jsSetEditChange(QString, bool)

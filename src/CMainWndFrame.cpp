@@ -116,6 +116,7 @@ void CMainWnd::exitApplication()
         if (window != this && window->isVisible())
             window->close();
     }
+    keepLiveRecording();
     // An upload in flight is called off rather than cut by the process end.
     if (!m_UploadVoice.shutdown(kUploadShutdownMs))
         qWarning() << "quitting while the upload worker still runs";
@@ -164,7 +165,11 @@ void CMainWnd::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (UiHelper::ShowMessageBoxQuesion(tr("MAIN_EXIT_SYSTEM_REMIND")) != 1) {
+    // A meeting's recording, upload or unsaved sentences: the question says
+    // what quitting does to them.
+    const QString stake = liveWorkAtStake();
+    const QString question = tr("MAIN_EXIT_SYSTEM_REMIND");
+    if (UiHelper::ShowMessageBoxQuesion(stake.isEmpty() ? question : stake + QLatin1Char('\n') + question) != 1) {
         event->ignore();
         return;
     }

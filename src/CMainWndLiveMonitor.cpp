@@ -50,8 +50,10 @@ void CMainWnd::clearLiveMonitor()
 
 void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<double> points, int count)
 {
-    ui->labRealTimeConfStartDuration->setText(formatTime(int(duration)));
-    emit m_RealTimeConfStartPreviewPage->setDurationed(int(duration));
+    // The monitor holds this recording; the page and the times show the
+    // meeting's whole timeline.
+    ui->labRealTimeConfStartDuration->setText(formatTime(int(m_LiveTimelineMs + duration)));
+    emit m_RealTimeConfStartPreviewPage->setDurationed(int(m_LiveTimelineMs + duration));
     QCustomPlot *plot = ui->widRealTimeConfStartWav;
     if (plot->graphCount() < 1)
         return;
@@ -69,14 +71,16 @@ void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64 position, qint64 dur
 {
     if (m_MousePress)
         return;
-    // Playing a chosen sentence holds playback inside it.
-    if (m_WebIsEdit && (position < m_WebEditStartTime || position > m_WebEditEndTime) && m_StreamPlayer) {
-        m_StreamPlayer->setPlayPosition(m_WebEditStartTime);
+    // Playing a chosen sentence holds playback inside it. The monitor holds
+    // this recording only; the sentences lie on the meeting's timeline.
+    const qint64 onTimeline = m_LiveTimelineMs + position;
+    if (m_WebIsEdit && (onTimeline < m_WebEditStartTime || onTimeline > m_WebEditEndTime) && m_StreamPlayer) {
+        position = qMax<qint64>(0, m_WebEditStartTime - m_LiveTimelineMs);
+        m_StreamPlayer->setPlayPosition(position);
         m_StreamPlayer->pausePlay();
-        position = m_WebEditStartTime;
     }
-    ui->labRealTimeConfStartPlayTime->setText(formatTime(int(position)));
-    emit m_RealTimeConfStartPreviewPage->setPlayCurrented(int(position));
+    ui->labRealTimeConfStartPlayTime->setText(formatTime(int(m_LiveTimelineMs + position)));
+    emit m_RealTimeConfStartPreviewPage->setPlayCurrented(int(m_LiveTimelineMs + position));
 
     QCustomPlot *plot = ui->widRealTimeConfStartWav;
     if (plot->graphCount() < 2 || duration <= 0)

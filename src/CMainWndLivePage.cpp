@@ -16,6 +16,7 @@
 #include <QAudioDeviceInfo>
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <qcustomplot.h>
 
 namespace {
@@ -46,6 +47,7 @@ void CMainWnd::initLivePage()
             &CMainWnd::slot_RealTimeConfStartPositionChanged);
     connect(m_StreamPlayer, &StreamPlayer::signal_stateChanged, this, &CMainWnd::slot_RealTimeConfStartStateChanged);
     initLiveMonitor();
+    initLiveKeeping();
     ui->btnStopRecordRealtimeConf->setEnabled(false);
     ui->btnRealTimeConfStartPlay->setEnabled(false);
 }
@@ -53,9 +55,8 @@ void CMainWnd::initLivePage()
 void CMainWnd::releaseLivePage()
 {
     // A meeting still recording when the window goes keeps its recording.
-    const QAudio::State state = m_RecordSpeech->getState();
-    if (state == QAudio::ActiveState || state == QAudio::SuspendedState)
-        m_RecordSpeech->stopSpeechRecord();
+    keepLiveRecording();
+    disconnect(m_RecordSpeech, nullptr, this, nullptr);
     // The monitor goes first, while the window is whole: its audio output
     // delivers pending events as it is destroyed, which must not reach a
     // window that is half destroyed.
@@ -123,7 +124,9 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     ui->txtRealTimeConfStartPreview->show();
     m_RealtimeStartTime = 0;
     m_RealtimeEndTime = 0;
+    m_LiveTimelineMs = 0;
     ui->labRealTimeConfStartTip->clear();
+    recoverLiveRecording();
     fillLiveDevices();
 
     ui->txtRealTimeConfNewId->setText(newId);
@@ -191,8 +194,10 @@ void CMainWnd::startLiveRecording()
     ui->btnStartRecordRealtimeConf->setText(QStringLiteral("暂停"));
     m_CurrentSave = false;
     m_RealtimeStartRecordTime = QDateTime::currentMSecsSinceEpoch();
-    m_RealtimeStartTime = 0;
-    m_RealtimeEndTime = 0;
+    // The meeting goes on from where its recording ends.
+    m_LiveTimelineMs = m_RecordSpeech->recordedBeforeMs();
+    m_RealtimeStartTime = m_LiveTimelineMs;
+    m_RealtimeEndTime = m_LiveTimelineMs;
 }
 
 void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
@@ -207,14 +212,17 @@ void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
         ui->radRealTimeConfStartClose->setChecked(true);
         clearLiveMonitor();
     }
-    UploadJob job;
-    job.newId = ui->txtRealTimeConfNewId->text();
-    job.filePath = m_RealTimeConfWavPath;
-    job.path = QStringLiteral("realtimeconf");
-    // Only this upload's registration saves the live transcript; an archive
-    // import's registration of the same kind only reloads the list.
-    m_LiveUploadNewId = job.newId;
-    startUpload(job);
+    markLiveRecordingUnsent();
+    // The engine's last sentences belong in the saved transcript: the upload
+    // and the save wait for its answer to the stop.
+    if (RecordSpeech::isFinishing()) {
+        m_LiveStopFinishing = true;
+        ui->btnStartRecordRealtimeConf->setEnabled(false);
+        ui->labRealTimeConfStartTip->setText(QStringLiteral("正在等待最后的识别结果，随后上传录音并保存"));
+        ui->labRealTimeConfStartTip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:black;}"));
+        return;
+    }
+    startLiveUpload(liveUploadJob(), true);
 }
 
 void CMainWnd::stopRecordUiSpTxt()
@@ -225,9 +233,11 @@ void CMainWnd::stopRecordUiSpTxt()
 
 void CMainWnd::liveUploadRegistered(const QString &newId)
 {
-    if (!m_LiveUploadNewId.isEmpty() && newId == m_LiveUploadNewId) {
-        m_LiveUploadNewId.clear();
-        ui->btnRealTimeConfStartSave->click();
+    if (m_LiveUpload.active && newId == m_LiveUpload.job.newId) {
+        m_LiveUpload.active = false;
+        QFile::remove(unsentMarker(m_LiveUpload.job.filePath));
+        if (m_LiveUpload.saveAfter)
+            ui->btnRealTimeConfStartSave->click();
     }
     slot_RealTimeConf_refresh();
 }
@@ -240,7 +250,7 @@ void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
     m_CurContext = cb.content;
     if (cb.asrState == 2) {
         m_RealtimeStartTime = m_RealtimeEndTime;
-        m_RealtimeEndTime = cb.endTime;
+        m_RealtimeEndTime = m_LiveTimelineMs + cb.endTime;
         // Every twelfth sentence starts a new indented line.
         if (++m_SpeechSentenceNum % 12 == 0)
             m_CurContext = QStringLiteral("<br>　　%1").arg(m_CurContext);
@@ -252,7 +262,7 @@ void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
     } else if (cb.asrState == 1) {
         showSubtitle(m_CurContext, true);
         m_RealtimeStartTime = m_RealtimeEndTime;
-        const qint64 end = QDateTime::currentMSecsSinceEpoch() - m_RealtimeStartRecordTime;
+        const qint64 end = m_LiveTimelineMs + QDateTime::currentMSecsSinceEpoch() - m_RealtimeStartRecordTime;
         emit m_RealTimeConfStartPreviewPage->appendContented(CommonUtils::makeNewId(), int(m_RealtimeStartTime),
                                                              int(end), m_CurContext, 0);
     }
@@ -301,6 +311,10 @@ void CMainWnd::on_btnRealTimeConfStartBack_clicked()
     const QAudio::State state = m_RecordSpeech->getState();
     if (state == QAudio::ActiveState || state == QAudio::SuspendedState) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("请先停止录音"));
+        return;
+    }
+    if (m_LiveStopFinishing) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("正在等待最后的识别结果，请稍候"));
         return;
     }
     if (!m_WebEditSave) {

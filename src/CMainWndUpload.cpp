@@ -66,6 +66,10 @@ const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
 
 void CMainWnd::startUpload(UploadJob job)
 {
+    // Another upload takes the worker: a live upload it calls off keeps its
+    // recording marked as not uploaded, and its last report is no failure
+    // to offer again.
+    m_LiveUpload.active = false;
     if (m_UploadVoice.isRunning()) {
         m_UploadVoice.stopUpload();
         m_UploadVoice.wait();
@@ -83,7 +87,8 @@ void CMainWnd::startUpload(UploadJob job)
 void CMainWnd::slot_sendMessage(QString msg, int, int)
 {
     showLoading(false, QString(), 0);
-    UiHelper::ShowMessageBoxError(msg);
+    if (!liveUploadFailed(msg))
+        UiHelper::ShowMessageBoxError(msg);
 }
 
 void CMainWnd::slot_sendProgress(int progress)
@@ -117,7 +122,8 @@ void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString model
     const ServerReply reply = ServerReply::parse(postToServer(route->endpoint, fields));
     if (!reply.isUsable()) {
         showLoading(false, QString(), 0);
-        UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
+        if (!liveUploadFailed(QStringLiteral("服务端出错!")))
+            UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
         return;
     }
     if (!reply.isSuccess()) {

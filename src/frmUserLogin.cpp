@@ -59,6 +59,7 @@ frmUserLogin::frmUserLogin(QWidget *parent)
 
 frmUserLogin::~frmUserLogin()
 {
+    delete m_MainWnd.data();
     // Never wait here for a run in flight: it may itself be waiting for this
     // thread (the secret store does its work on the GUI thread), and each
     // would wait for the other for good. A run still going deletes its thread

@@ -2,6 +2,8 @@
 
 #include "framelesscore/FramelessMainWindow.h"
 
+#include <QPointer>
+
 class CMainWnd;
 class Loading;
 class QHBoxLayout;
@@ -49,7 +51,9 @@ private:
     Loading *m_loadMovie = nullptr;
     QHBoxLayout *m_LoadingLayout = nullptr;
     QWidget *m_pLoadingLayer = nullptr;
-    CMainWnd *m_MainWnd = nullptr;
+    // Made on a successful login and destroyed with this window (unless its
+    // owner destroyed it first).
+    QPointer<CMainWnd> m_MainWnd;
     UserLoginThread *m_UserLoginThread = nullptr;
     // From an accepted submit until its result is handled: a second submit
     // meanwhile must not send a second request.

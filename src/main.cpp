@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QTextCodec>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -33,22 +35,29 @@ int main(int argc, char *argv[])
     UiHelper::SetChinese();
     UiHelper::SetStyle(QStringLiteral("red"));
 
+    quitOnTerminationSignals();
+
+    // The windows are owned here and destroyed, in order, when the event loop
+    // has ended and before the application object goes: the main window's
+    // destructor ends its work (a running recording among it).
+    std::unique_ptr<CMainWnd> mainWnd;
+    std::unique_ptr<frmUserLogin> login;
     const QString user = LoginStore::storedUserName();
     const QString pass = user.isEmpty() ? QString() : LoginStore::storedUserPass();
     QWidget *shown = nullptr;
     if (!user.isEmpty() && !pass.isEmpty() && checkLogin(user, pass)) {
         qDebug() << "start-up: silent login accepted, showing the main window";
-        auto mainWnd = new CMainWnd;
+        mainWnd = std::make_unique<CMainWnd>();
         mainWnd->show();
-        QObject::connect(&app, &QtSingleApplication::messageReceived, mainWnd, &CMainWnd::slot_handleMessage);
-        shown = mainWnd;
+        QObject::connect(&app, &QtSingleApplication::messageReceived, mainWnd.get(), &CMainWnd::slot_handleMessage);
+        shown = mainWnd.get();
     } else {
         qDebug() << "start-up: showing the login window";
-        auto login = new frmUserLogin;
+        login = std::make_unique<frmUserLogin>();
         login->setResizeEnable(false);
         login->show();
-        QObject::connect(&app, &QtSingleApplication::messageReceived, login, &frmUserLogin::slot_handleMessage);
-        shown = login;
+        QObject::connect(&app, &QtSingleApplication::messageReceived, login.get(), &frmUserLogin::slot_handleMessage);
+        shown = login.get();
     }
     app.setActivationWindow(shown, true);
     return app.exec();

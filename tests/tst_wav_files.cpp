@@ -49,6 +49,9 @@ private slots:
     void headerRoundTrip();
     void writerFillsLengthsAtClose();
     void writerRefusesUnsuitableInput();
+    void appendContinuesTheRecording_data();
+    void appendContinuesTheRecording();
+    void appendRefusesAnotherFormat();
     void readerTakesMonoAndLeftChannel_data();
     void readerTakesMonoAndLeftChannel();
     void readerSurvivesBadFiles_data();
@@ -105,6 +108,76 @@ void TestWavFiles::writerFillsLengthsAtClose()
         QVERIFY(writer.write(first));
     }
     QCOMPARE(readFile(path2), WavHeader::toBytes(WavHeader::make(format, 8)) + first);
+}
+
+// The recording so far, the PCM file to append, and the WAV file expected.
+void TestWavFiles::appendContinuesTheRecording_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("pcm");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray a = samples16({1, 2, 3, 4});
+    const QByteArray b = samples16({-5, -6, -7});
+    const QByteArray stale = samples16({9, 9});
+    QTest::newRow("no recording yet") << QByteArray() << b << wavFile(1, 16, b, quint32(b.size()));
+    QTest::newRow("after a whole recording") << wavFile(1, 16, a, quint32(a.size())) << b
+                                             << wavFile(1, 16, a + b, quint32(a.size() + b.size()));
+    // An append cut short left bytes past the declared length; they are
+    // written again, whether the new audio is longer or shorter.
+    QTest::newRow("after an append cut short")
+        << wavFile(1, 16, a + stale, quint32(a.size())) << b << wavFile(1, 16, a + b, quint32(a.size() + b.size()));
+    QTest::newRow("after a longer cut-short append")
+        << wavFile(1, 16, a + stale + stale + stale, quint32(a.size())) << b
+        << wavFile(1, 16, a + b, quint32(a.size() + b.size()));
+    QTest::newRow("half a sample left by a crash")
+        << wavFile(1, 16, a, quint32(a.size())) << b + QByteArray(1, '\x7f')
+        << wavFile(1, 16, a + b, quint32(a.size() + b.size()));
+    // A header cut short (lengths never written) holds what the file holds.
+    QTest::newRow("lengths never written")
+        << wavFile(1, 16, a, 0xFFFFFFFF) << b << wavFile(1, 16, a + b, quint32(a.size() + b.size()));
+    QByteArray listed = WavHeader::toBytes(WavHeader::make(1, 16000, 16, 0)).left(36);
+    listed += QByteArray("LIST") + QByteArray::fromHex("04000000") + "INFO";
+    QByteArray listedAfter = listed;
+    qToLittleEndian<quint32>(quint32(listed.size() + 8 + a.size() + b.size() - 8), listedAfter.data() + 4);
+    qToLittleEndian<quint32>(quint32(listed.size() + 8 + a.size() - 8), listed.data() + 4);
+    QByteArray dataHead("data\0\0\0\0", 8);
+    qToLittleEndian<quint32>(quint32(a.size()), dataHead.data() + 4);
+    QByteArray dataHeadAfter = dataHead;
+    qToLittleEndian<quint32>(quint32(a.size() + b.size()), dataHeadAfter.data() + 4);
+    QTest::newRow("chunks before the samples") << listed + dataHead + a << b << listedAfter + dataHeadAfter + a + b;
+}
+
+void TestWavFiles::appendContinuesTheRecording()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, pcm);
+    QFETCH(QByteArray, after);
+    const QString wav = m_dir.filePath(QStringLiteral("append.wav"));
+    QFile::remove(wav);
+    if (!before.isEmpty())
+        QVERIFY(writeFile(wav, before));
+    QVERIFY(writeFile(wav + ".pcm", pcm));
+    const QAudioFormat format = pcmFormat(1, 16000, 16);
+    QCOMPARE(WavHeader::continuableBytes(wav, format), qint64(before.isEmpty() ? 0 : 8));
+    QString error;
+    QVERIFY2(WavHeader::appendPcm(wav + ".pcm", wav, format, &error), qPrintable(error));
+    QCOMPARE(readFile(wav), after);
+    QCOMPARE(readFile(wav + ".pcm"), pcm);
+}
+
+void TestWavFiles::appendRefusesAnotherFormat()
+{
+    const QString wav = m_dir.filePath(QStringLiteral("stereo.wav"));
+    const QByteArray stereo = wavFile(2, 16, samples16({1, 2, 3, 4}), 8);
+    QVERIFY(writeFile(wav, stereo));
+    QVERIFY(writeFile(wav + ".pcm", samples16({5, 6})));
+    const QAudioFormat mono = pcmFormat(1, 16000, 16);
+    QCOMPARE(WavHeader::continuableBytes(wav, mono), qint64(-1));
+    QString error;
+    QVERIFY(!WavHeader::appendPcm(wav + ".pcm", wav, mono, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(readFile(wav), stereo);
+    QCOMPARE(readFile(wav + ".pcm"), samples16({5, 6}));
 }
 
 void TestWavFiles::writerRefusesUnsuitableInput()

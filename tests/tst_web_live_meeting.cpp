@@ -2,8 +2,14 @@
 // from the sound server's pipe microphone into the stand-in engine, the
 // engine's sentences on the live page and the subtitle strip, the stop's
 // recording, upload, registration and transcript save, re-opening a meeting
-// with a stored transcript, and an engine that refuses the task.
+// with a stored transcript, and an engine that refuses the task. Nothing
+// recorded is lost: recording a meeting again continues it, a program killed
+// or ended while recording leaves the audio in the meeting's recording, the
+// engine's last sentences after the stop are saved, and a refused upload can
+// be sent again.
+#include "AppStartup.h"
 #include "CMainWnd.h"
+#include "ExitCatcher.h"
 #include "FileBytes.h"
 #include "LabelSubtitle.h"
 #include "MainWndFixture.h"
@@ -14,9 +20,13 @@
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 
+#include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,6 +42,8 @@
 #include <QtEndian>
 #include <QtTest>
 #include <qcustomplot.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -59,6 +71,25 @@ QByteArray meetingInfo(const QString &content = QString())
     return json({{"status", "success"}, {"message", "ok"}, {"data", data}});
 }
 
+// The meeting's recording in the test's working folder.
+QString meetingWav()
+{
+    return QStringLiteral("%1/data/realtimeconf/%2.wav").arg(QDir::currentPath(), kNewId);
+}
+
+// A WAV file whose header declares exactly the samples it holds.
+bool isWholeWav(const QByteArray &bytes)
+{
+    return bytes.size() > 44 && bytes.startsWith("RIFF") && bytes.mid(36, 4) == "data"
+           && qFromLittleEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8)
+           && qFromLittleEndian<quint32>(bytes.constData() + 40) == quint32(bytes.size() - 44);
+}
+
+QJsonArray savedContent(const RecordedRequest &save)
+{
+    return QJsonDocument::fromJson(save.field("Content")).array();
+}
+
 QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
@@ -82,6 +113,13 @@ private slots:
     void recordingThatCannotStartLeavesThePageFree();
     void recordingIsNamedFromTheServer_data();
     void recordingIsNamedFromTheServer();
+    void recordingAgainContinuesTheMeeting();
+    void recordingOutlivesItsProgram_data();
+    void recordingOutlivesItsProgram();
+    void quittingWhileRecordingKeepsTheRecording();
+    void lastSentenceAfterTheStopIsSaved_data();
+    void lastSentenceAfterTheStopIsSaved();
+    void refusedUploadIsSentAgain();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
@@ -98,6 +136,7 @@ private:
     MicrophonePipe m_mic;
     QString m_noMic;
     QTimer m_feed;
+    QByteArray m_feedBlock = QByteArray(3200, '\0');
     int m_enginePort = -1;
 };
 
@@ -107,7 +146,7 @@ void TestLiveMeeting::initTestCase()
     m_noMic = m_mic.open();
     // Silence keeps the engine's own sentence cutting quiet: the sentences
     // come from the test.
-    connect(&m_feed, &QTimer::timeout, this, [this] { m_mic.write(QByteArray(3200, '\0')); });
+    connect(&m_feed, &QTimer::timeout, this, [this] { m_mic.write(m_feedBlock); });
     m_feed.setInterval(100);
 }
 
@@ -131,6 +170,7 @@ void TestLiveMeeting::init()
 void TestLiveMeeting::cleanup()
 {
     m_feed.stop();
+    m_feedBlock = QByteArray(3200, '\0');
     RecordSpeech::setEngineTimings({});
     PcmFile::setFactory(nullptr);
     delete m_fx;
@@ -177,7 +217,7 @@ QString TestLiveMeeting::pageText(const QString &selector)
 
 void TestLiveMeeting::startFeeding()
 {
-    m_mic.write(QByteArray(3200, '\0'));
+    m_mic.write(m_feedBlock);
     m_feed.start();
 }
 
@@ -459,11 +499,261 @@ void TestLiveMeeting::recordingIsNamedFromTheServer()
     QCOMPARE(QDir::cleanPath(opened), m_fx->workDir().path() + "/data/realtimeconf/" + fileName + ".pcm");
 }
 
+
+void TestLiveMeeting::recordingAgainContinuesTheMeeting()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(!engineFrames("binary").isEmpty());
+    sendToEngine(engineMessage("SentenceEnd", {{"result", "第一次"}, {"begin_time", 0}, {"time", 1000}}));
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第一次")));
+    QTRY_VERIFY(QFileInfo(meetingWav() + ".pcm").size() >= 16000);
+    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
+    m_feed.stop();
+    click("btnStopRecordRealtimeConf");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+    const QByteArray first = readFile(meetingWav());
+    QVERIFY(isWholeWav(first));
+    const qint64 firstMs = qint64(first.size() - 44) * 1000 / 32000;
+    const QJsonArray firstSaved = savedContent(m_fx->requests("realtimeconf", "SaveContent").first());
+    QCOMPARE(firstSaved.size(), 1);
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+
+    // Opened again with what the server keeps, and recorded again with
+    // other sound (still quiet for the engine).
+    m_fx->standIn().reply("realtimeconf/getinfo",
+                          meetingInfo(QString::fromUtf8(QJsonDocument(firstSaved).toJson(QJsonDocument::Compact))));
+    m_fx->boxes().clear();
+    openMeeting();
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第一次")));
+    QVERIFY(m_fx->boxes().shown().isEmpty());
+    m_feedBlock = QByteArray(3200, '\0');
+    for (int i = 0; i < m_feedBlock.size(); i += 2)
+        m_feedBlock[i] = '\x03';
+    startFeeding();
+    const int opened = engineFrames("open").size();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(engineFrames("open").size() > opened);
+    sendToEngine(engineMessage("SentenceEnd", {{"result", "第二次"}, {"begin_time", 200}, {"time", 1000}}));
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第二次")));
+    QTRY_VERIFY(readFile(meetingWav() + ".pcm").contains(m_feedBlock.left(64)));
+    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
+    m_feed.stop();
+    click("btnStopRecordRealtimeConf");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 2, 20000));
+
+    // One recording: the first run as it was, the second behind it.
+    const QByteArray both = readFile(meetingWav());
+    QVERIFY(isWholeWav(both));
+    QVERIFY(both.size() > first.size());
+    QCOMPARE(both.mid(44, first.size() - 44), first.mid(44));
+    QVERIFY(both.mid(first.size()).contains(m_feedBlock.left(64)));
+    QVERIFY(!QFile::exists(meetingWav() + ".pcm"));
+
+    // The new sentence lies on the same timeline, after the first run.
+    const QJsonArray saved = savedContent(m_fx->requests("realtimeconf", "SaveContent").at(1));
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved.at(0), firstSaved.at(0));
+    const QJsonObject second = saved.at(1).toObject();
+    QCOMPARE(second.value("content").toString(), QStringLiteral("第二次"));
+    QCOMPARE(qint64(second.value("start_time").toDouble()), firstMs);
+    QCOMPARE(qint64(second.value("end_time").toDouble()), firstMs + 1000);
+}
+
+void TestLiveMeeting::recordingOutlivesItsProgram_data()
+{
+    QTest::addColumn<bool>("killed");
+    QTest::newRow("killed") << true;
+    QTest::newRow("terminated") << false;
+}
+
+// The program recording in a process of its own, ended from outside: killed
+// (a crash), its recording is what the PCM file holds, taken into the
+// meeting's WAV file when the meeting opens again; terminated, it writes the
+// WAV file itself before it ends. Either way the next opening offers the
+// upload.
+void TestLiveMeeting::recordingOutlivesItsProgram()
+{
+    QFETCH(bool, killed);
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    startFeeding();
+    QProcess child;
+    child.setWorkingDirectory(m_fx->workDir().path());
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--record-meeting", QString::number(m_enginePort)});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("recording"), 60000);
+    const QString wav = meetingWav();
+    QTRY_VERIFY(QFileInfo(wav + ".pcm").size() >= 32000);
+    m_feed.stop();
+    if (killed)
+        child.kill();
+    else
+        child.terminate();
+    QVERIFY(child.waitForFinished(20000));
+    QByteArray audio;
+    if (killed) {
+        QVERIFY(!QFile::exists(wav));
+        audio = readFile(wav + ".pcm");
+    } else {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!QFile::exists(wav + ".pcm"));
+        const QByteArray bytes = readFile(wav);
+        QVERIFY(isWholeWav(bytes));
+        audio = bytes.mid(44);
+    }
+    QVERIFY(audio.size() >= 32000);
+
+    openMeeting();
+    if (killed)
+        QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未完成的录音"));
+    const QByteArray bytes = readFile(wav);
+    QVERIFY(isWholeWav(bytes));
+    QCOMPARE(bytes.mid(44), audio.left(audio.size() & ~1));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QTRY_VERIFY(m_fx->boxes().texts().contains(QStringLiteral("本会议的录音尚未上传，是否现在上传？")));
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "uploadtranstask", 1, 20000));
+    QTRY_VERIFY(!QFile::exists(CMainWnd::unsentMarker(wav)));
+}
+
+void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(!engineFrames("binary").isEmpty());
+    sendToEngine(engineMessage("SentenceEnd", {{"result", "尚未保存"}, {"begin_time", 0}, {"time", 900}}));
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("尚未保存")));
+    const QString wav = meetingWav();
+    QTRY_VERIFY(QFileInfo(wav + ".pcm").size() >= 16000);
+
+    // The question says what quitting does; refused, the recording goes on.
+    auto *exit = m_fx->window()->findChild<QAction *>(QStringLiteral("ActionExit"));
+    QVERIFY(exit);
+    m_fx->boxes().queueAnswer(0);
+    exit->trigger();
+    const QString question = m_fx->boxes().shown().last().text;
+    QVERIFY2(question.contains(QStringLiteral("正在录音")) && question.contains(QStringLiteral("未保存")),
+             qPrintable(question));
+    QVERIFY(question.contains(QStringLiteral("确定要退出")));
+    QVERIFY(m_fx->window()->recordSpeech()->isRecording());
+
+    // Confirmed, the program ends with the recording in its WAV file.
+    m_feed.stop();
+    QCOMPARE(ExitCatcher::waitForExit([exit] { exit->trigger(); }), 0);
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    const QByteArray bytes = readFile(wav);
+    QVERIFY(isWholeWav(bytes));
+    QVERIFY(bytes.size() >= 16044);
+    QVERIFY(QFile::exists(CMainWnd::unsentMarker(wav)));
+}
+
+void TestLiveMeeting::lastSentenceAfterTheStopIsSaved_data()
+{
+    QTest::addColumn<int>("answerMs");
+    QTest::newRow("300 ms") << 300;
+    QTest::newRow("2 s") << 2000;
+}
+
+void TestLiveMeeting::lastSentenceAfterTheStopIsSaved()
+{
+    QFETCH(int, answerMs);
+    RecordSpeech::setEngineTimings({3000, 100, 2});
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(!engineFrames("binary").isEmpty());
+    sendToEngine(engineMessage("SentenceEnd", {{"result", "开会"}, {"begin_time", 0}, {"time", 1000}}));
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("开会")));
+    m_fx->standIn().control(QStringLiteral("engine-send"), json({{"action", "onstop"}, {"delay_ms", answerMs},
+                                                                 {"sentence", "散会"}, {"begin_time", 1000},
+                                                                 {"time", 2000}}));
+    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
+    m_feed.stop();
+    click("btnStopRecordRealtimeConf");
+    QVERIFY(w<QLabel>("labRealTimeConfStartTip")->text().contains(QStringLiteral("最后的识别结果")));
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+    const QJsonArray saved = savedContent(m_fx->requests("realtimeconf", "SaveContent").first());
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved.at(1).toObject().value("content").toString(), QStringLiteral("散会"));
+}
+
+void TestLiveMeeting::refusedUploadIsSentAgain()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    m_fx->standIn().reply("realtimeconf/uploadtranstask", json({{"status", "error"}, {"message", "服务器忙"}}), 1);
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(!engineFrames("binary").isEmpty());
+    sendToEngine(engineMessage("SentenceEnd", {{"result", "要保存的话"}, {"begin_time", 0}, {"time", 1000}}));
+    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("要保存的话")));
+    QTRY_VERIFY(QFileInfo(meetingWav() + ".pcm").size() >= 16000);
+    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
+    m_feed.stop();
+    click("btnStopRecordRealtimeConf");
+    // The refusal asks to send again (the spy says yes): the same recording
+    // goes up and is registered again, then the transcript is saved.
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+    QStringList asked;
+    for (const QString &text : m_fx->boxes().texts()) {
+        if (text.contains(QStringLiteral("服务器忙")))
+            asked << text;
+    }
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.first().contains(QStringLiteral("重新上传")));
+    const QList<RecordedRequest> registrations = m_fx->requests("realtimeconf", "uploadtranstask");
+    QCOMPARE(registrations.size(), 2);
+    QCOMPARE(registrations.at(1).field("filename"), registrations.at(0).field("filename"));
+    int finished = 0;
+    for (const RecordedRequest &r : m_fx->requests("uploadvoice"))
+        finished += r.field("isUploaded") == "true" ? 1 : 0;
+    QCOMPARE(finished, 2);
+    QCOMPARE(engineFrames("open").size(), 1);
+    const QJsonArray saved = savedContent(m_fx->requests("realtimeconf", "SaveContent").first());
+    QCOMPARE(saved.first().toObject().value("content").toString(), QStringLiteral("要保存的话"));
+    QVERIFY(!QFile::exists(CMainWnd::unsentMarker(meetingWav())));
+}
+
+namespace {
+
+// The program recording the one listed meeting of the test's stand-in until
+// it is ended from outside; started by the test as a process of its own in
+// the test's working folder.
+int recordMeetingUntilEnded(int enginePort)
+{
+    MessageBoxSpy boxes;
+    quitOnTerminationSignals();
+    RecordSpeech::setEngineTimings({1500, 100, 2});
+    CMainWnd wnd;
+    wnd.show();
+    wnd.recordSpeech()->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(enginePort));
+    auto *list = wnd.findChild<QListWidget *>(QStringLiteral("listWidgetRealTimeConf"));
+    if (!QTest::qWaitFor([list] { return list->count() == 1; }, 20000) || !MainWndFixture::startListedMeeting(&wnd))
+        return 2;
+    QTest::mouseClick(wnd.findChild<QPushButton *>(QStringLiteral("btnStartRecordRealtimeConf")), Qt::LeftButton);
+    if (!QTest::qWaitFor([&wnd] { return wnd.recordSpeech()->isRecording(); }))
+        return 3;
+    std::printf("recording\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--record-meeting") == 0)
+        return recordMeetingUntilEnded(QByteArray(argv[2]).toInt());
     TestLiveMeeting test;
     return QTest::qExec(&test, argc, argv);
 }

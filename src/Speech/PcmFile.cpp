@@ -22,6 +22,13 @@ bool PcmFile::open(const QString &path)
     return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
+bool PcmFile::openAppending(const QString &path)
+{
+    close();
+    m_file = factory()(path);
+    return m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+}
+
 bool PcmFile::isOpen() const
 {
     return m_file && m_file->isOpen();

@@ -21,6 +21,9 @@ public:
 
     // Opens the file for writing, truncated (a missing one is created).
     bool open(const QString &path);
+    // Opens the file for writing behind what it already holds (a missing one
+    // is created).
+    bool openAppending(const QString &path);
     bool isOpen() const;
     // Appends the chunk when the file is open and still exists on disk (a
     // file removed meanwhile is left alone). False only when a write that

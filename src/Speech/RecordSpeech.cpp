@@ -6,6 +6,7 @@
 
 #include <QAudioInput>
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSettings>
@@ -377,6 +378,7 @@ void RecordSpeech::finishStop()
     m_StopTimer->stop();
     if (isConnected())
         m_RecvWs->close(QWebSocketProtocol::CloseCodeNormal, QString());
+    emit stopFinished();
 }
 
 void RecordSpeech::onTextMessageReceived(const QString &message)
@@ -596,10 +598,8 @@ bool RecordSpeech::startRecord()
             m_VoicePath = QStringLiteral("%1/%2/%3.wav")
                               .arg(CommonUtils::getCurrentPath(), QStringLiteral("data"), CommonUtils::makeNewId());
         m_PcmFilePath = m_VoicePath + QStringLiteral(".pcm");
-        if (!m_rawFile.open(m_PcmFilePath)) {
-            qDebug() << "startRecord: cannot open" << m_PcmFilePath << m_rawFile.errorString();
+        if (!continueRecording()) {
             releaseAudioInput();
-            notify(QStringLiteral("speech"), 1001, QStringLiteral("无法录音"));
             return false;
         }
         connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordSpeech::slotStateChanged);
@@ -707,12 +707,59 @@ bool RecordSpeech::stopSpeechRecord()
     return saved;
 }
 
+// A meeting recorded before goes on where its recording ends: what a
+// recording cut short left in the PCM file is made part of it first, and
+// the new audio follows on the meeting's timeline.
+bool RecordSpeech::continueRecording()
+{
+    QString error;
+    recoverLeftover(m_VoicePath, &error);
+    const qint64 before = WavHeader::continuableBytes(m_VoicePath, m_AudioFormat);
+    if (!error.isEmpty() || before < 0) {
+        qWarning() << "startRecord: cannot continue" << m_VoicePath << error;
+        notify(QStringLiteral("speech"), 1001,
+               QStringLiteral("本会议已有的录音无法接续，未开始录音，原有录音保留在%1").arg(m_VoicePath));
+        return false;
+    }
+    if (!m_rawFile.openAppending(m_PcmFilePath)) {
+        qDebug() << "startRecord: cannot open" << m_PcmFilePath << m_rawFile.errorString();
+        notify(QStringLiteral("speech"), 1001, QStringLiteral("无法录音"));
+        return false;
+    }
+    m_RecordedBeforeMs = before * 1000 / m_AudioFormat.bytesForDuration(1000000);
+    return true;
+}
+
+bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
+{
+    const QString pcmPath = wavPath + QStringLiteral(".pcm");
+    const QFileInfo pcm(pcmPath);
+    if (!pcm.exists())
+        return false;
+    if (pcm.size() == 0) {
+        QFile::remove(pcmPath);
+        return false;
+    }
+    if (!WavHeader::appendPcm(pcmPath, wavPath, SpeechAudioFormat::pcm(), error))
+        return false;
+    removeMerged(pcmPath);
+    return true;
+}
+
+// The PCM file is in the WAV file now. One that cannot be removed is
+// emptied, so that it is never appended twice.
+void RecordSpeech::removeMerged(const QString &pcmPath)
+{
+    if (!QFile::remove(pcmPath) && !QFile::resize(pcmPath, 0))
+        qWarning() << "cannot remove" << pcmPath;
+}
+
 bool RecordSpeech::writeWavFile()
 {
     m_rawFile.close();
     QString error;
-    if (WavHeader::writeFromPcm(m_PcmFilePath, m_VoicePath, m_AudioFormat, &error)) {
-        QFile::remove(m_PcmFilePath);
+    if (WavHeader::appendPcm(m_PcmFilePath, m_VoicePath, m_AudioFormat, &error)) {
+        removeMerged(m_PcmFilePath);
         return true;
     }
     // The PCM file is then the only copy of the meeting: keep it and say so.

@@ -86,6 +86,24 @@ public:
     bool resumeSpeechRecord();
     bool stopSpeechRecord();
 
+    // Where on the meeting's timeline the running (or last) recording
+    // started: the length of the meeting's recording before it, in ms.
+    qint64 recordedBeforeMs() const { return m_RecordedBeforeMs; }
+    // The stop message went out and the engine's last sentences are awaited
+    // (until stopFinished).
+    static bool isFinishing() { return m_Stopping; }
+    // Makes the audio that a recording cut short (a crash, a power loss)
+    // left in the PCM file beside wavPath part of the meeting's recording
+    // there. True when there was such audio and it now is in the WAV file;
+    // false otherwise, with *error set when it could not be written (the PCM
+    // file is then kept).
+    static bool recoverLeftover(const QString &wavPath, QString *error);
+
+signals:
+    // The engine has answered the stop (completed, closed, or the wait for
+    // it is over): no more sentences of that recording come.
+    void stopFinished();
+
 private slots:
     void onConnected();
     void onDisConnected();
@@ -111,6 +129,8 @@ private:
     bool startRecord();
     void releaseAudioInput();
     bool writeWavFile();
+    bool continueRecording();
+    static void removeMerged(const QString &pcmPath);
     void onErrorStatus(const QString &name, qint64 status);
     void handleTranscriberReply(const QJsonObject &reply, const QString &name);
     QJsonObject vocabulary() const;
@@ -126,6 +146,7 @@ private:
     // recording ends with what the file holds.
     bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
+    qint64 m_RecordedBeforeMs = 0;
     QTimer *m_CacheTimer = nullptr;
     QTimer *m_StopTimer = nullptr;
     QTimer *m_RetryTimer = nullptr;

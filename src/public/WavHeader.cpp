@@ -1,8 +1,13 @@
 #include "WavHeader.h"
 
+#include "WavLayout.h"
+
 #include <QAudioFormat>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
+
+#include <unistd.h>
 
 #include <cstring>
 #include <limits>
@@ -29,6 +34,30 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+// The largest sample length a 32-bit RIFF length can describe behind the
+// standard header.
+constexpr qint64 kMaxData = std::numeric_limits<quint32>::max() - (WavHeader::Size - 8);
+
+bool writeLe32At(QFile &file, qint64 offset, qint64 value)
+{
+    char bytes[4];
+    qToLittleEndian<quint32>(quint32(qMin<qint64>(value, std::numeric_limits<quint32>::max())), bytes);
+    return file.seek(offset) && file.write(bytes, 4) == 4;
+}
+
+// Written through to the disk, so that a power loss after this point keeps
+// what was written before it.
+bool syncToDisk(QFile &file)
+{
+    return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+bool continues(const WavLayout &layout, const QAudioFormat &format)
+{
+    return layout.audioFormat == 1 && layout.channels == format.channelCount()
+           && int(layout.sampleRate) == format.sampleRate() && layout.bitsPerSample == format.sampleSize();
 }
 
 } // namespace
@@ -135,5 +164,60 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
         wav.remove();
         return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, reason));
     }
+    return true;
+}
+
+qint64 WavHeader::continuableBytes(const QString &wavPath, const QAudioFormat &format)
+{
+    // Only a file holds a recording (a folder in its place is no recording,
+    // and the WAV file cannot be written there either).
+    QFile wav(wavPath);
+    if (!QFileInfo(wavPath).isFile() || wav.size() == 0)
+        return 0;
+    WavLayout layout;
+    if (!wav.open(QIODevice::ReadOnly) || !WavLayout::read(wav, &layout) || !continues(layout, format))
+        return -1;
+    return layout.dataBytes;
+}
+
+bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format, QString *error)
+{
+    if (continuableBytes(wavPath, format) == 0)
+        return writeFromPcm(pcmPath, wavPath, format, error);
+    QFile pcm(pcmPath);
+    if (!pcm.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
+    QFile wav(wavPath);
+    WavLayout layout;
+    if (!wav.open(QIODevice::ReadWrite) || !WavLayout::read(wav, &layout) || !continues(layout, format))
+        return fail(error, QStringLiteral("cannot continue %1: not a recording in this format").arg(wavPath));
+
+    // A sample cut in half by a crash is left out: it would shift every
+    // later sample by a byte.
+    const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
+    const qint64 start = layout.dataOffset + layout.dataBytes;
+    std::vector<char> block(size_t(qBound<qint64>(1, size, kCopyBlock)));
+    qint64 copied = 0;
+    bool ok = wav.seek(start);
+    QString reason;
+    while (ok && copied < size) {
+        const qint64 got = pcm.read(block.data(), qMin<qint64>(qint64(block.size()), size - copied));
+        if (got <= 0) {
+            reason = pcm.errorString();
+            ok = false;
+            break;
+        }
+        ok = wav.write(block.data(), got) == got;
+        copied += got;
+    }
+    const qint64 end = start + copied;
+    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav);
+    ok = ok && writeLe32At(wav, 4, end - 8)
+         && writeLe32At(wav, layout.dataOffset - 4, qMin(layout.dataBytes + copied, kMaxData))
+         && syncToDisk(wav);
+    if (!ok && reason.isEmpty())
+        reason = wav.errorString();
+    if (!ok)
+        return fail(error, QStringLiteral("cannot append to %1: %2").arg(wavPath, reason));
     return true;
 }

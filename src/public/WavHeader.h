@@ -45,4 +45,22 @@ public:
     // *error (when given) says what went wrong.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error = nullptr);
+
+    // The sample bytes of the recording at wavPath that a recording in this
+    // format goes on from: 0 when there is no file (or an empty one, or
+    // something else than a file at that path), -1 when
+    // the file is not a PCM WAV file of this format. Reads the header only.
+    static qint64 continuableBytes(const QString &wavPath, const QAudioFormat &format);
+
+    // Appends the whole frames of pcmPath behind the samples of wavPath and
+    // sets its lengths for the whole; without a wavPath this is
+    // writeFromPcm. Only the new bytes are copied: the earlier samples are
+    // neither read nor moved, so the cost is that of the new audio alone.
+    // The new bytes go right after the length the header declares (what lies
+    // beyond it was left by an append cut short, and is written again), and
+    // the header changes only once they are on disk: an append that fails or
+    // is cut short leaves the earlier recording as it was, pcmPath untouched,
+    // and *error (when given) says what went wrong.
+    static bool appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
+                          QString *error = nullptr);
 };

@@ -65,20 +65,25 @@ bool MainWndFixture::waitForRequests(const QString &endpoint, const QString &act
 
 bool MainWndFixture::startListedMeeting()
 {
-    auto *list = find<QListWidget>(QStringLiteral("listWidgetRealTimeConf"));
+    return startListedMeeting(m_wnd);
+}
+
+bool MainWndFixture::startListedMeeting(CMainWnd *wnd)
+{
+    auto *list = wnd->findChild<QListWidget *>(QStringLiteral("listWidgetRealTimeConf"));
     if (!list || list->count() != 1)
         return false;
     auto *start = list->itemWidget(list->item(0))->findChild<QPushButton *>(QStringLiteral("startItemBtn"));
     if (!start)
         return false;
     QTest::mouseClick(start, Qt::LeftButton);
-    if (find<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex() != 2)
+    if (wnd->findChild<QStackedWidget *>(QStringLiteral("stackedRealTimeConf"))->currentIndex() != 2)
         return false;
     // The page loads in the web engine, which needs the event loop running:
     // qWaitFor's sleeps between its rounds slow the load down to seconds.
     QElapsedTimer waited;
     waited.start();
-    while (m_wnd->loadingLayer()->isVisible() && waited.elapsed() < 20000)
+    while (wnd->loadingLayer()->isVisible() && waited.elapsed() < 20000)
         QTest::qWait(20);
-    return !m_wnd->loadingLayer()->isVisible();
+    return !wnd->loadingLayer()->isVisible();
 }

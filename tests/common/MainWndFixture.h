@@ -45,6 +45,8 @@ public:
     // real-time list (the test scripts "realtimeconf/getinfo"); true once the
     // live page shows and its editor page has loaded.
     bool startListedMeeting();
+    // The same in any main window (a program of a test's own making).
+    static bool startListedMeeting(CMainWnd *wnd);
 
 private:
     StandIn m_standIn;

@@ -1,0 +1,159 @@
+// Keeping what a live meeting recorded: audio that a recording cut short
+// left behind becomes part of the meeting's recording when the meeting
+// opens, the stop uploads and saves only once the engine has answered, a
+// failed upload can be sent again (now, or when the meeting opens again),
+// and quitting or the end of the desktop session keeps a running recording.
+#include "CMainWnd.h"
+
+#include "Speech/RecordSpeech.h"
+#include "UiHelper.h"
+#include "WebPage/PreviewPage.h"
+#include "ui_CMainWnd.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace {
+
+void showLiveTip(QLabel *tip, const QString &text, const char *color)
+{
+    tip->setText(text);
+    tip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:%1;}").arg(QLatin1String(color)));
+}
+
+} // namespace
+
+void CMainWnd::initLiveKeeping()
+{
+    connect(m_RecordSpeech, &RecordSpeech::stopFinished, this, &CMainWnd::liveStopFinished);
+    // The offer to upload waits for the page: an upload's follow-up reads it.
+    connect(m_RealTimeConfStartPreviewPage, &PreviewPage::sign_jsmessage, this, [this](const QString &type) {
+        if (type == QLatin1String("loaded"))
+            QTimer::singleShot(0, this, &CMainWnd::offerUnsentLiveRecording);
+    });
+    // However the program ends (SIGTERM ends the event loop too), a running
+    // recording is written to its WAV file first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &CMainWnd::keepLiveRecording);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) { keepLiveRecording(); });
+}
+
+QString CMainWnd::unsentMarker(const QString &wavPath)
+{
+    return wavPath + QStringLiteral(".unsent");
+}
+
+// The meeting's recording holds audio the server has not registered yet.
+void CMainWnd::markLiveRecordingUnsent()
+{
+    if (!QFileInfo(m_RealTimeConfWavPath).isFile())
+        return;
+    QFile marker(unsentMarker(m_RealTimeConfWavPath));
+    if (!marker.open(QIODevice::WriteOnly))
+        qWarning() << "cannot mark the recording as not uploaded:" << marker.fileName() << marker.errorString();
+}
+
+void CMainWnd::recoverLiveRecording()
+{
+    QString error;
+    if (RecordSpeech::recoverLeftover(m_RealTimeConfWavPath, &error)) {
+        markLiveRecordingUnsent();
+        showLiveTip(ui->labRealTimeConfStartTip, QStringLiteral("已恢复上次未完成的录音"), "green");
+    } else if (!error.isEmpty()) {
+        qWarning() << "recovering the recording:" << error;
+        showLiveTip(ui->labRealTimeConfStartTip,
+                    QStringLiteral("上次未完成的录音无法并入会议录音，保留在%1.pcm").arg(m_RealTimeConfWavPath), "red");
+    }
+    m_LiveOfferUpload = QFileInfo(m_RealTimeConfWavPath).isFile() && QFile::exists(unsentMarker(m_RealTimeConfWavPath));
+}
+
+void CMainWnd::offerUnsentLiveRecording()
+{
+    if (!m_LiveOfferUpload)
+        return;
+    m_LiveOfferUpload = false;
+    if (ui->stackedRealTimeConf->currentIndex() != 2 || m_RecordSpeech->getState() == QAudio::ActiveState
+        || m_RecordSpeech->getState() == QAudio::SuspendedState)
+        return;
+    if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("本会议的录音尚未上传，是否现在上传？")) == 1)
+        startLiveUpload(liveUploadJob(), false);
+}
+
+CMainWnd::UploadJob CMainWnd::liveUploadJob() const
+{
+    UploadJob job;
+    job.newId = ui->txtRealTimeConfNewId->text();
+    job.filePath = m_RealTimeConfWavPath;
+    job.path = QStringLiteral("realtimeconf");
+    return job;
+}
+
+void CMainWnd::startLiveUpload(const UploadJob &job, bool saveAfter)
+{
+    startUpload(job);
+    // Only this upload's registration saves the live transcript; an archive
+    // import's registration of the same kind only reloads the list.
+    m_LiveUpload = {job, saveAfter, true};
+}
+
+void CMainWnd::liveStopFinished()
+{
+    if (!m_LiveStopFinishing)
+        return;
+    m_LiveStopFinishing = false;
+    ui->btnStartRecordRealtimeConf->setEnabled(true);
+    ui->labRealTimeConfStartTip->clear();
+    startLiveUpload(liveUploadJob(), true);
+}
+
+bool CMainWnd::liveUploadFailed(const QString &message)
+{
+    if (!m_LiveUpload.active)
+        return false;
+    const LiveUpload failed = m_LiveUpload;
+    m_LiveUpload.active = false;
+    // Quitting called it off: the next opening offers it again.
+    if (m_IsClose)
+        return true;
+    if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("%1\n录音已保存在本机，是否重新上传？").arg(message)) == 1) {
+        startLiveUpload(failed.job, failed.saveAfter);
+        return true;
+    }
+    showLiveTip(ui->labRealTimeConfStartTip, QStringLiteral("录音尚未上传，再次打开本会议时可以上传"), "red");
+    return true;
+}
+
+void CMainWnd::keepLiveRecording()
+{
+    const QAudio::State state = m_RecordSpeech->getState();
+    if (state != QAudio::ActiveState && state != QAudio::SuspendedState)
+        return;
+    m_RecordSpeech->stopSpeechRecord();
+    markLiveRecordingUnsent();
+    stopRecordUiSpTxt();
+}
+
+// What quitting now would cost, in one sentence; empty when nothing.
+QString CMainWnd::liveWorkAtStake() const
+{
+    QStringList states;
+    QStringList outcomes;
+    const QAudio::State state = m_RecordSpeech->getState();
+    if (state == QAudio::ActiveState || state == QAudio::SuspendedState) {
+        states << QStringLiteral("会议正在录音");
+        outcomes << QStringLiteral("录音将停止并保存在本机");
+    }
+    if (m_LiveStopFinishing || m_LiveUpload.active || m_UploadVoice.isRunning()) {
+        states << QStringLiteral("录音正在上传");
+        outcomes << QStringLiteral("上传将中断，再次打开会议时可重新上传");
+    }
+    if (!m_WebEditSave) {
+        states << QStringLiteral("有尚未保存的内容");
+        outcomes << QStringLiteral("未保存的内容将丢失");
+    }
+    if (states.isEmpty())
+        return QString();
+    return QStringLiteral("当前%1，退出后%2。").arg(states.join(QStringLiteral("、")), outcomes.join(QStringLiteral("，")));
+}

@@ -140,6 +140,10 @@ private:
     void shoot(const QString &name);
     bool waitForCards(QListWidget *list, bool full);
     bool waitForOverlayGone(int timeoutMs = 20000);
+    // True once the editor page in the view shows this record's title: its
+    // scripts have taken the record from the window and laid it out.
+    bool pageShowsTitle(const QString &view, const QString &title);
+    QString pageText(const QString &view, const QString &script);
     QWidget *card(const QString &word, int row);
 
     MainWndFixture *m_fx = nullptr;
@@ -190,6 +194,34 @@ bool TestMainWndScreens::waitForOverlayGone(int timeoutMs)
     while (m_fx->window()->loadingLayer()->isVisible() && waited.elapsed() < timeoutMs)
         QTest::qWait(20);
     return !m_fx->window()->loadingLayer()->isVisible();
+}
+
+QString TestMainWndScreens::pageText(const QString &view, const QString &script)
+{
+    QString text;
+    bool done = false;
+    w<QWebEngineView>(view)->page()->runJavaScript(script, [&](const QVariant &v) {
+        text = v.toString();
+        done = true;
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (!done && waited.elapsed() < 5000)
+        QTest::qWait(20);
+    return text;
+}
+
+bool TestMainWndScreens::pageShowsTitle(const QString &view, const QString &title)
+{
+    QElapsedTimer waited;
+    waited.start();
+    const QString script = QStringLiteral("(function(){var t=document.querySelector('.title');return t?t.textContent:'';})()");
+    while (pageText(view, script) != title) {
+        if (waited.elapsed() > 20000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 QWidget *TestMainWndScreens::card(const QString &word, int row)
@@ -249,16 +281,19 @@ void TestMainWndScreens::editorsAndLivePage()
         auto *list = w<QListWidget>(QStringLiteral("listWidget") + word);
         QVERIFY(waitForCards(list, true));
         QPushButton *open = nullptr;
+        QString title;
         for (int row = 0; row < list->count() && !open; ++row) {
             auto *button = card(word, row)->findChild<QPushButton *>(editors[i].second);
-            if (button && button->isVisibleTo(card(word, row)))
+            if (button && button->isVisibleTo(card(word, row))) {
                 open = button;
+                title = card(word, row)->findChild<QLabel *>(QStringLiteral("labTaskName"))->text();
+            }
         }
         QVERIFY2(open, qPrintable(word));
         QTest::mouseClick(open, Qt::LeftButton);
         QVERIFY(waitForOverlayGone());
         QTRY_VERIFY(w<QStackedWidget>(QStringLiteral("stacked") + word)->currentIndex() != 0);
-        QTest::qWait(500); // the page's scripts lay the sentences out
+        QVERIFY2(pageShowsTitle(QStringLiteral("txt%1ModifyPreview").arg(word), title), qPrintable(title));
         shoot(word + QStringLiteral("_editor"));
         click(QStringLiteral("btn%1ModifyBack").arg(word));
         QTRY_COMPARE(w<QStackedWidget>(QStringLiteral("stacked") + word)->currentIndex(), 0);
@@ -270,15 +305,20 @@ void TestMainWndScreens::editorsAndLivePage()
     auto *list = w<QListWidget>(QStringLiteral("listWidgetRealTimeConf"));
     QVERIFY(waitForCards(list, true));
     QPushButton *start = nullptr;
+    QString title;
     for (int row = 0; row < list->count() && !start; ++row) {
-        auto *button = card(QStringLiteral("RealTimeConf"), row)->findChild<QPushButton *>(QStringLiteral("startItemBtn"));
-        if (button && button->isVisibleTo(card(QStringLiteral("RealTimeConf"), row)))
+        QWidget *meeting = card(QStringLiteral("RealTimeConf"), row);
+        auto *button = meeting->findChild<QPushButton *>(QStringLiteral("startItemBtn"));
+        if (button && button->isVisibleTo(meeting)) {
             start = button;
+            title = meeting->findChild<QLabel *>(QStringLiteral("labTaskName"))->text();
+        }
     }
     QVERIFY(start);
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_COMPARE(w<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex(), 2);
     QVERIFY(waitForOverlayGone());
+    QVERIFY2(pageShowsTitle(QStringLiteral("txtRealTimeConfStartPreview"), title), qPrintable(title));
     auto *newId = w<QLineEdit>(QStringLiteral("txtRealTimeConfNewId"));
     QVERIFY(!newId->text().isEmpty());
     QVERIFY(!newId->isVisible());
@@ -307,18 +347,9 @@ void TestMainWndScreens::editorsAndLivePage()
     m_fx->standIn().control(QStringLiteral("engine-send"),
                             engineMessage(QStringLiteral("TranscriptionResultChanged"), {{"result", "接下来请技术部"}}));
     QTRY_VERIFY_WITH_TIMEOUT(strip->toPlainText().contains(QStringLiteral("接下来请技术部")), 10000);
-    auto *page = w<QWebEngineView>(QStringLiteral("txtRealTimeConfStartPreview"))->page();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QString text;
-            bool done = false;
-            page->runJavaScript(QStringLiteral("document.body.innerText"), [&](const QVariant &v) {
-                text = v.toString();
-                done = true;
-            });
-            return QTest::qWaitFor([&] { return done; }, 5000) && text.contains(QStringLiteral("数据安全"));
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pageText(QStringLiteral("txtRealTimeConfStartPreview"), QStringLiteral("document.body.innerText"))
+                                 .contains(QStringLiteral("接下来请技术部")),
+                             10000);
     QTRY_VERIFY(w<QLabel>(QStringLiteral("labRealTimeConfStartDuration"))->text() != QStringLiteral("00:00:00"));
     shoot(QStringLiteral("RealTimeConf_live_recording"));
     QVERIFY(strip->window()->grab().save(screenshotDir() + QStringLiteral("/screen_subtitle_strip.png")));

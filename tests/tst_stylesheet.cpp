@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,8 @@ private slots:
     void fileChooserShowsUpperHalfThenLowerOnHover();
     void loginContainerFramesItsPicture();
     void gallery();
+    void namedFacesAreDrawnWithAnInstalledSansFace_data();
+    void namedFacesAreDrawnWithAnInstalledSansFace();
 };
 
 void TestStyleSheet::initTestCase()
@@ -262,6 +266,25 @@ void TestStyleSheet::gallery()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.grab().save(screenshotDir() + QStringLiteral("/gallery.png")));
+}
+
+// The faces the forms, cards and painted widgets ask for by name (Windows
+// faces, and "Times" on the cards) are drawn with an installed sans-serif
+// face, never with the serif fallback of the font matching.
+void TestStyleSheet::namedFacesAreDrawnWithAnInstalledSansFace_data()
+{
+    QTest::addColumn<QString>("named");
+    for (const char *face : {"微软雅黑", "Microsoft YaHei", "Microsoft Yahei", "宋体", "楷体", "Times"})
+        QTest::newRow(face) << QString::fromUtf8(face);
+}
+
+void TestStyleSheet::namedFacesAreDrawnWithAnInstalledSansFace()
+{
+    QFETCH(QString, named);
+    const QString drawn = QFontInfo(QFont(named, 12)).family();
+    QVERIFY2(QFontDatabase().families().contains(drawn), qPrintable(drawn));
+    QVERIFY2(!drawn.contains(QLatin1String("Serif")), qPrintable(drawn));
+    QVERIFY2(QFontDatabase().writingSystems(drawn).contains(QFontDatabase::SimplifiedChinese), qPrintable(drawn));
 }
 
 QTEST_MAIN(TestStyleSheet)

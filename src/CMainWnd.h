@@ -698,7 +698,7 @@ private:
     // never handled and its partial file goes.
     void dropDownload();
     // Fails the download in flight, once, when it passes its declared size
-    // or would leave the disk nearly full.
+    // or would leave the disk nearly full; `incoming` 0 for its headers.
     void checkDownloadRoom(qint64 incoming);
     void failDownload(const QString &why);
     void showDownloadFailure(QLabel *tip);

@@ -307,7 +307,10 @@ void CMainWnd::checkDownloadRoom(qint64 incoming)
         failDownload(QStringLiteral("more than the declared %1 bytes").arg(expected));
         return;
     }
-    // What is still to come (the declared rest, or this piece) must fit.
+    // A declared size is checked against the disk once, when it arrives;
+    // without one, every piece is.
+    if (expected >= 0 && incoming > 0)
+        return;
     const qint64 coming = expected >= 0 ? expected - m_DownReceivedBytes : incoming;
     const qint64 free = QStorageInfo(QFileInfo(m_DownLoadFile.fileName()).absolutePath()).bytesAvailable();
     if (free >= 0 && coming > free - kDiskReserveBytes)

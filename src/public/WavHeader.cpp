@@ -156,7 +156,8 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
         ok = wav.write(block.data(), got) == got;
         copied += got;
     }
-    ok = ok && wav.flush();
+    // On disk before the caller removes the PCM file, its only other copy.
+    ok = ok && syncToDisk(wav);
     if (!ok && reason.isEmpty())
         reason = wav.errorString();
     wav.close();

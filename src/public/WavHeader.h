@@ -40,7 +40,8 @@ public:
     static bool fromBytes(const QByteArray &bytes, WAVHEARD *header);
 
     // Writes wavPath as the header followed by the bytes of pcmPath, copied
-    // in blocks so that a recording of any length costs little memory. On
+    // in blocks so that a recording of any length costs little memory, and
+    // on the disk when it returns true (the PCM file may then go). On
     // failure no partial WAV file is left behind, pcmPath is untouched and
     // *error (when given) says what went wrong.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,

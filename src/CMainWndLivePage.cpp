@@ -212,7 +212,6 @@ void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
         ui->radRealTimeConfStartClose->setChecked(true);
         clearLiveMonitor();
     }
-    markLiveRecordingUnsent();
     // The engine's last sentences belong in the saved transcript: the upload
     // and the save wait for its answer to the stop.
     if (RecordSpeech::isFinishing()) {

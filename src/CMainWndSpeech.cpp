@@ -43,6 +43,10 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
             m_StreamPlayer->stopPlay();
         }
     }
+    // A stopped recording (by the page, or by a failed write) holds audio the
+    // server has not registered yet.
+    if (kind == QLatin1String("audiostop") && m_MainWnd)
+        m_MainWnd->markLiveRecordingUnsent();
     if (kind != QLatin1String("speech") || !m_MainWnd)
         return;
     // Copy first: the record is gone once this call returns, and the box

@@ -38,6 +38,7 @@ bool ScriptBook::add(const QJsonObject &script, QString *error)
     b.times = script.value("times").toInt(-1);
     b.size = qint64(script.value("size").toDouble(0));
     b.declaredSize = qint64(script.value("declaredSize").toDouble(-1));
+    b.chunked = script.value("chunked").toBool();
     QMutexLocker lock(&m_mutex);
     m_scripts.insert(target, b);
     return true;

@@ -15,7 +15,7 @@ struct ScriptedBehaviour
     // Huge: `size` bytes, the body first and blanks after it, sent in
     // pieces as the client reads; the length declared is `declaredSize`
     // when given, and a reply declared longer than it is then holds its
-    // connection open like NoAnswer.
+    // connection open like NoAnswer. `chunked` sends it without a length.
     enum Mode { Reply, Delay, NoAnswer, HttpError, Malformed, Huge };
     Mode mode = Reply;
     int status = 200;
@@ -25,13 +25,14 @@ struct ScriptedBehaviour
     int times = -1; // how many requests it applies to; -1 for all
     qint64 size = 0;
     qint64 declaredSize = -1;
+    bool chunked = false;
 };
 
 class ScriptBook
 {
 public:
     // Takes {"target", "mode", "body", "status", "delayMs", "times", "size",
-    // "declaredSize"}.
+    // "declaredSize", "chunked"}.
     bool add(const QJsonObject &script, QString *error);
     void clear();
     // Takes the behaviour for the target, counting one use; false when none.

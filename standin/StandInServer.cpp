@@ -321,19 +321,34 @@ void StandInServer::serveHuge(const ScriptedBehaviour &b, httplib::Response &res
     const qint64 size = b.size;
     const qint64 declared = b.declaredSize >= 0 ? b.declaredSize : size;
     res.status = b.status;
+    static constexpr qint64 kPiece = 64 * 1024;
+    const auto piece = [head, size](size_t offset, qint64 most) {
+        const qint64 count = qMin(qMin(most, kPiece), size - qint64(offset));
+        QByteArray bytes(int(count), ' ');
+        if (qint64(offset) < head.size())
+            bytes.replace(0, int(qMin(count, head.size() - qint64(offset))), head.mid(int(offset), int(count)));
+        return bytes;
+    };
+    if (b.chunked) {
+        res.set_chunked_content_provider("application/json", [piece, size](size_t offset, httplib::DataSink &sink) {
+            if (qint64(offset) >= size) {
+                sink.done();
+                return true;
+            }
+            const QByteArray bytes = piece(offset, kPiece);
+            return sink.write(bytes.constData(), size_t(bytes.size()));
+        });
+        return;
+    }
     res.set_content_provider(
         size_t(declared), "application/json",
-        [this, head, size](size_t offset, size_t length, httplib::DataSink &sink) {
+        [this, piece, size](size_t offset, size_t length, httplib::DataSink &sink) {
             if (qint64(offset) >= size) {
                 holdWithoutAnswer();
                 return false;
             }
-            constexpr qint64 kPiece = 64 * 1024;
-            const qint64 count = qMin(qMin(qint64(length), kPiece), size - qint64(offset));
-            QByteArray piece(int(count), ' ');
-            if (qint64(offset) < head.size())
-                piece.replace(0, int(qMin(count, head.size() - qint64(offset))), head.mid(int(offset), int(count)));
-            return sink.write(piece.constData(), size_t(piece.size()));
+            const QByteArray bytes = piece(offset, qint64(length));
+            return sink.write(bytes.constData(), size_t(bytes.size()));
         });
 }
 

@@ -29,6 +29,8 @@ private slots:
     void silentServerEndsEveryPostAtTheLimit_data();
     void silentServerEndsEveryPostAtTheLimit();
     void requestInsideAWaitEndsWithIt();
+    void repliesOverTheCapAreRefused_data();
+    void repliesOverTheCapAreRefused();
     void upfileSendsFivePartsInOrder();
     void upfileDefaults();
     void formDataSendsEveryParameter();
@@ -218,6 +220,33 @@ void TestTransport::requestInsideAWaitEndsWithIt()
     QVERIFY2(waited < kLimitMs + 400, qPrintable(QString::number(waited)));
     QTRY_COMPARE(m_standIn->requests("/user").size(), 2);
     m_standIn->reset();
+}
+
+void TestTransport::repliesOverTheCapAreRefused_data()
+{
+    QTest::addColumn<double>("size");
+    QTest::addColumn<bool>("chunked");
+    QTest::addColumn<bool>("taken");
+    const double cap = double(TolvBase::replyCap());
+    QTest::newRow("declared over the cap") << cap + 1 << false << false;
+    QTest::newRow("sent without a length, over the cap") << cap * 4 << true << false;
+    QTest::newRow("large but under the cap") << cap - 1024 << true << true;
+}
+
+void TestTransport::repliesOverTheCapAreRefused()
+{
+    QFETCH(double, size);
+    QFETCH(bool, chunked);
+    QFETCH(bool, taken);
+    const QByteArray head = R"({"status":"success","message":"ok","data":")";
+    m_standIn->script({{"target", "user/x"}, {"mode", "huge"}, {"body", QString::fromLatin1(head)},
+                       {"size", size}, {"chunked", chunked}});
+    TolvBase base;
+    base.addQueryParam("action", "x");
+    const QByteArray reply = base.postData(url("user"));
+    QCOMPARE(reply.size(), taken ? int(size) : 0);
+    if (taken)
+        QVERIFY(reply.startsWith(head));
 }
 
 void TestTransport::upfileSendsFivePartsInOrder()

@@ -1,56 +1,34 @@
-// A 115 MB file through the upload worker to the stand-in on loopback,
-// against one plain HTTP POST of the same bytes to the same server. The
-// stand-in records both alike (by size and digest, as it does every large
-// body or field), so the comparison is of the uploads, not of its log. The
-// worker's own phase times (copy, part files, part posts, finish) are
-// printed beside the wall times.
-// Usage: bench_upload [megabytes]
+// A 115 MB file through the upload worker (copy, part files, part posts,
+// finish) to a sink on loopback that reads and discards every body, against
+// two independent programs doing the same work against the same sink:
+// curl posting the same parts (the worker's own part files, the same form
+// fields in the same order) one after the other over one kept-alive
+// connection, and curl posting the whole file as one plain POST. The rounds
+// alternate and the medians are printed, with the worker's phase times and
+// the machine's load.
+// Usage: bench_upload [megabytes] [rounds]
 #include "UploadVoiceThread.h"
 
-#include "StandIn.h"
+#include "DiscardSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
-
-// CPU seconds this process (the client side) has used so far.
-double cpuSeconds()
-{
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
-}
-
-// CPU seconds used so far by this process's child, the stand-in server.
-double serverCpuSeconds()
-{
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
-    for (const QString &pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromLatin1(stat.readAll());
-        // After "pid (comm) ": state, ppid, ... utime and stime are fields 14 and 15.
-        const QStringList f = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (line.contains(QLatin1String("(varnexa-standin)")) && f.value(1).toLongLong() == getpid())
-            return (f.value(11).toLongLong() + f.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return 0;
-}
 
 // The worker's phase line of the last upload.
 QString g_phases;
@@ -61,12 +39,12 @@ void keepPhases(QtMsgType, const QMessageLogContext &context, const QString &msg
         g_phases = msg;
 }
 
-struct Timing
+QString loadAverage()
 {
-    qint64 wallMs = -1;
-    double cpu = 0;
-    double serverCpu = 0;
-};
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2)
+                                       : QStringLiteral("?");
+}
 
 bool writeSource(const QString &path, qint64 size)
 {
@@ -82,27 +60,6 @@ bool writeSource(const QString &path, qint64 size)
             return false;
     }
     return true;
-}
-
-// Reads the file and posts it whole, as one request.
-qint64 plainPost(const QString &url, const QString &path, int *status)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray body = f.readAll();
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    QNetworkReply *reply = manager.post(request, body);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    delete reply;
-    return clock.elapsed();
 }
 
 qint64 workerUpload(const QString &path, QString *outcome)
@@ -129,6 +86,70 @@ qint64 workerUpload(const QString &path, QString *outcome)
     return clock.elapsed();
 }
 
+// One curl run of the given config; its wall time, or -1 when it failed.
+qint64 runCurl(const QString &configPath)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int code = QProcess::execute(QStringLiteral("curl"), {QStringLiteral("-sS"), QStringLiteral("--fail"),
+                                                                QStringLiteral("-K"), configPath});
+    return code == 0 ? clock.elapsed() : -1;
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The worker's part requests as one curl run: one URL per part, "next"
+// between them, so that curl keeps its one connection.
+bool writePartsConfig(const QString &configPath, const QString &url, const QStringList &partPaths)
+{
+    QFile f(configPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    for (int i = 0; i < partPaths.size(); ++i) {
+        const QString name = QFileInfo(partPaths.at(i)).fileName();
+        if (i > 0)
+            out << "next\n";
+        out << "url = " << quoted(url) << "\n"
+            << "output = \"/dev/null\"\n"
+            << "header = \"Accept: application/json\"\n"
+            << "form = " << quoted(QStringLiteral("file=@%1;filename=%2").arg(partPaths.at(i), name)) << "\n"
+            << "form = \"userName=demouser\"\n"
+            << "form = \"isUploaded=false\"\n"
+            << "form = " << quoted(QStringLiteral("fileName=") + name) << "\n"
+            << "form = " << quoted(QStringLiteral("partCount=%1").arg(i + 1)) << "\n";
+    }
+    return true;
+}
+
+bool writePlainConfig(const QString &configPath, const QString &url, const QString &source)
+{
+    QFile f(configPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    out << "url = " << quoted(url) << "\n"
+        << "output = \"/dev/null\"\n"
+        << "header = \"Content-Type: application/octet-stream\"\n"
+        << "header = \"Expect:\"\n"
+        << "data-binary = " << quoted(QLatin1Char('@') + source) << "\n";
+    return true;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(ms / 1000.0, 'f', 3) + QStringLiteral(" s");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -137,60 +158,84 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("varnexa.upload.phases.debug=true"));
     qInstallMessageHandler(keepPhases);
     const qint64 megabytes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toLongLong() : 115;
+    const int rounds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5;
     QTextStream out(stdout);
 
-    StandIn standIn;
-    if (!standIn.isReady()) {
-        std::fprintf(stderr, "the stand-in did not start\n");
+    DiscardSink sink;
+    if (!sink.isListening()) {
+        std::fprintf(stderr, "the sink did not start\n");
         return 1;
     }
     QTemporaryDir work;
     QDir::setCurrent(work.path());
     QSettings(work.filePath(QStringLiteral("appconfig.ini")), QSettings::IniFormat)
-        .setValue(QStringLiteral("config/service_url"), standIn.baseUrl());
+        .setValue(QStringLiteral("config/service_url"), sink.baseUrl());
     const QString source = work.filePath(QStringLiteral("meeting.wav"));
-    if (!writeSource(source, megabytes * 1024 * 1024)) {
+    const qint64 size = megabytes * 1024 * 1024;
+    if (!writeSource(source, size)) {
         std::fprintf(stderr, "could not write the source file\n");
         return 1;
     }
+    const QString url = sink.baseUrl() + QStringLiteral("uploadvoice");
+    const QString partsConfig = work.filePath(QStringLiteral("parts.curl"));
+    const QString plainConfig = work.filePath(QStringLiteral("plain.curl"));
+    if (!writePlainConfig(plainConfig, url, source))
+        return 1;
+    const QString loadBefore = loadAverage();
 
-    // Two rounds, alternating, keeping the best of each, so neither side
-    // pays alone for a cold start of the server.
-    int status = 0;
+    QList<qint64> worker, curlParts, curlPlain;
+    QStringList phases;
     QString outcome;
-    QString phases;
-    Timing plain, chunked;
-    for (int round = 0; round < 2; ++round) {
-        double cpu = cpuSeconds();
-        double serverCpu = serverCpuSeconds();
-        const qint64 plainMs = plainPost(standIn.baseUrl() + QStringLiteral("uploadvoice"), source, &status);
-        if (plain.wallMs < 0 || plainMs < plain.wallMs)
-            plain = {plainMs, cpuSeconds() - cpu, serverCpuSeconds() - serverCpu};
-        standIn.reset();
-        cpu = cpuSeconds();
-        serverCpu = serverCpuSeconds();
-        const qint64 uploadMs = workerUpload(source, &outcome);
-        if (chunked.wallMs < 0 || uploadMs < chunked.wallMs) {
-            chunked = {uploadMs, cpuSeconds() - cpu, serverCpuSeconds() - serverCpu};
-            phases = g_phases;
+    int workerRequests = 0, workerConnections = 0, curlConnections = 0;
+    for (int round = 0; round < rounds; ++round) {
+        sink.resetCounts();
+        worker << workerUpload(source, &outcome);
+        phases << g_phases;
+        workerRequests = sink.requests();
+        workerConnections = sink.connections();
+        if (outcome != QLatin1String("complete") || sink.bodyBytes() < size) {
+            out << "the worker's upload did not complete: " << outcome << "\n";
+            return 1;
         }
-        standIn.reset();
+        // The parts the worker has just written and sent, in order.
+        QDir parts(work.filePath(QStringLiteral("data/transcache")));
+        QStringList partPaths;
+        for (int i = 1;; ++i) {
+            const QStringList found = parts.entryList({QStringLiteral("*.%1").arg(i)}, QDir::Files);
+            if (found.isEmpty())
+                break;
+            partPaths << parts.filePath(found.first());
+        }
+        if (!writePartsConfig(partsConfig, url, partPaths))
+            return 1;
+        sink.resetCounts();
+        curlParts << runCurl(partsConfig);
+        curlConnections = sink.connections();
+        curlPlain << runCurl(plainConfig);
+        if (curlParts.last() < 0 || curlPlain.last() < 0) {
+            out << "curl failed (is it installed?)\n";
+            return 1;
+        }
+        // Each round's copy has an id of its own: the disk keeps one at a time.
+        QDir(work.filePath(QStringLiteral("data/voice"))).removeRecursively();
     }
-
-    out << QStringLiteral("file:          %1 MB\n").arg(megabytes);
-    out << QStringLiteral("plain POST:    %1 s (HTTP %2; client CPU %3 s, server CPU %4 s)\n")
-               .arg(plain.wallMs / 1000.0, 0, 'f', 2)
-               .arg(status)
-               .arg(plain.cpu, 0, 'f', 2)
-               .arg(plain.serverCpu, 0, 'f', 2);
-    out << QStringLiteral("chunked:       %1 s (%2, %3 parts; client CPU %4 s, server CPU %5 s)\n")
-               .arg(chunked.wallMs / 1000.0, 0, 'f', 2)
-               .arg(outcome)
-               .arg((megabytes * 1024 * 1024 + UploadVoiceThread::kPartSize - 1) / UploadVoiceThread::kPartSize)
-               .arg(chunked.cpu, 0, 'f', 2)
-               .arg(chunked.serverCpu, 0, 'f', 2);
-    out << QStringLiteral("  %1\n").arg(phases.isEmpty() ? QStringLiteral("(no phase times)") : phases);
-    out << QStringLiteral("ratio:         %1 (target <= 1.5)\n")
-               .arg(double(chunked.wallMs) / plain.wallMs, 0, 'f', 2);
+    const qint64 w = median(worker), cp = median(curlParts), pl = median(curlPlain);
+    const int partCount = int((size + UploadVoiceThread::kPartSize - 1) / UploadVoiceThread::kPartSize);
+    out << QStringLiteral("file:               %1 MB, %2 parts, %3 rounds (medians)\n")
+               .arg(megabytes)
+               .arg(partCount)
+               .arg(rounds);
+    out << QStringLiteral("worker:             %1 (%2 requests over %3 connection(s))\n")
+               .arg(seconds(w))
+               .arg(workerRequests)
+               .arg(workerConnections);
+    out << QStringLiteral("  phases (median round): %1\n").arg(phases.value(worker.indexOf(w)));
+    out << QStringLiteral("curl, same parts:   %1 (one run, %2 connection(s))\n").arg(seconds(cp)).arg(curlConnections);
+    out << QStringLiteral("curl, plain POST:   %1\n").arg(seconds(pl));
+    out << QStringLiteral("ratio to curl parts: %1 (goal <= 1.5)\n").arg(double(w) / cp, 0, 'f', 2);
+    out << QStringLiteral("ratio to plain POST: %1 (goal <= 2.5)\n").arg(double(w) / pl, 0, 'f', 2);
+    out << QStringLiteral("load average:       %1 before, %2 after (%3 cores)\n")
+               .arg(loadBefore, loadAverage())
+               .arg(QThread::idealThreadCount());
     return 0;
 }

@@ -14,6 +14,8 @@ packages=(
   # run and test headless: display, tray, sound, a CJK font, keyring
   xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
   fonts-wqy-microhei dbus gnome-keyring
+  # the upload benchmark's baseline
+  curl
   # reading exported Word documents in the tests, as a Word user would
   python3-docx libreoffice-writer-nogui
   # the editor pages' scripts come from npm (locked versions)

@@ -64,6 +64,10 @@ const CMainWnd::UploadRoute *CMainWnd::uploadRoute(const QString &path)
     return nullptr;
 }
 
+namespace {
+constexpr int kUploadAbortWaitMs = 3000;
+} // namespace
+
 void CMainWnd::startUpload(UploadJob job)
 {
     // Another upload takes the worker: a live upload it calls off keeps its
@@ -71,10 +75,14 @@ void CMainWnd::startUpload(UploadJob job)
     // to offer again.
     m_LiveUpload.active = false;
     if (m_UploadVoice.isRunning()) {
-        m_UploadVoice.stopUpload();
-        m_UploadVoice.wait();
-        // The stopped upload's last report comes before anything of the new one.
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        // The new upload replaces the running one at once: its request in
+        // flight is aborted, so a server that never answers cannot hold the
+        // window. A worker still busy after the limit (a hanging disk) takes
+        // the new upload when it is done.
+        m_UploadVoice.abortUpload();
+        if (m_UploadVoice.wait(kUploadAbortWaitMs))
+            // The stopped upload's last report comes before anything of the new one.
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
     showLoading(true, QStringLiteral("等待上传音频..."), 1);
     job.userName = m_LoginUserName;

@@ -1,6 +1,7 @@
 #include "UploadVoiceThread.h"
 
 #include "CommonUtils.h"
+#include "Public/TolvBase/HttpConnection.h"
 #include "Public/TolvBase/TolvBase.h"
 
 #include <QCoreApplication>
@@ -111,11 +112,18 @@ void UploadVoiceThread::stopUpload()
         *v.running = false;
 }
 
+void UploadVoiceThread::abortUpload()
+{
+    stopUpload();
+    QMutexLocker lock(&m_lock);
+    if (m_activeRun)
+        m_Request->abort();
+}
+
 bool UploadVoiceThread::shutdown(int timeoutMs)
 {
     m_shutDown = true;
-    stopUpload();
-    m_Request->abort();
+    abortUpload();
     return wait(timeoutMs);
 }
 
@@ -137,22 +145,29 @@ void UploadVoiceThread::start()
     QThread::start();
 }
 
-bool UploadVoiceThread::takeNext()
+bool UploadVoiceThread::takeNext(HttpConnection *connection)
 {
     QMutexLocker lock(&m_lock);
     if (m_waiting.isEmpty() || m_shutDown) {
         m_activeRun.reset();
+        m_Request->setConnection(nullptr);
         m_workerBusy = false;
         return false;
     }
     m_job = m_waiting.dequeue();
     m_activeRun = m_job.running;
+    // A request object of its own: aborting this upload leaves the next one's alone.
+    m_Request = std::make_unique<TolvBase>();
+    m_Request->setConnection(connection);
     return true;
 }
 
 void UploadVoiceThread::run()
 {
-    while (takeNext())
+    // The parts and the finish of every upload of this run go over one
+    // kept-alive connection instead of a new one per request.
+    HttpConnection connection;
+    while (takeNext(&connection))
         upload();
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+class HttpConnection;
 class TolvBase;
 
 // Where an upload's time goes (copy, part files, part posts, finish), at
@@ -72,6 +73,10 @@ public:
     // A running upload stops after the part it is sending; waiting ones are
     // called off.
     void stopUpload();
+    // As stopUpload, and the running upload's request in flight is aborted,
+    // so that the worker is free at once even when the server never answers.
+    // Safe from any thread.
+    void abortUpload();
     // Queues one upload with the values set so far and runs the worker when
     // it is idle (hides QThread::start, which would drop a second upload).
     // Does nothing once shut down.
@@ -100,7 +105,7 @@ private:
         std::shared_ptr<std::atomic<bool>> running;
     };
 
-    bool takeNext();
+    bool takeNext(HttpConnection *connection);
     void upload();
     bool prepareCopy(const QString &copyPath);
     bool copyInBlocks(const QString &copyPath);
@@ -115,6 +120,8 @@ private:
 
     std::atomic<bool> m_IsRun{false};
     std::atomic<bool> m_shutDown{false};
+    // The running upload's own request object (an abort ends it for good);
+    // made by the worker for each upload, replaced under m_lock.
     std::unique_ptr<TolvBase> m_Request;
 
     QMutex m_lock;

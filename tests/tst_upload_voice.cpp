@@ -4,6 +4,7 @@
 #include "TestWorkDir.h"
 #include "UiHelper.h"
 #include "UploadVoiceThread.h"
+#include "Public/TolvBase/TolvBase.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <thread>
 
 namespace {
 
@@ -49,6 +52,8 @@ private slots:
     void secondUploadWaitsForFirst();
     void stopThenStartRunsOnlyTheNewUpload();
     void shutdownEndsAnUploadTheServerNeverAnswers();
+    void abortEndsAnUploadTheServerNeverAnswers();
+    void stalledPartFailsAfterItsLimit();
     void quittingEndsTheUpload();
 
 private:
@@ -93,6 +98,7 @@ void TestUploadVoice::init()
 
 void TestUploadVoice::cleanup()
 {
+    TolvBase::setUploadStallTimeout(30000);
     m_upload.reset();
     m_work.reset();
 }
@@ -444,6 +450,51 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     QVERIFY(!m_upload->isRunning());
     QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1);
     m_standIn->reset(); // lets go of the held connection
+}
+
+void TestUploadVoice::abortEndsAnUploadTheServerNeverAnswers()
+{
+    const QString file = m_sources.filePath(QStringLiteral("hang.wav"));
+    QVERIFY(writeFile(file, pattern(1100000)));
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "noanswer"}, {"times", 1}});
+    Run run;
+    watch(run);
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
+
+    // From another thread, as any caller may.
+    std::thread([this] { m_upload->abortUpload(); }).join();
+    QVERIFY(m_upload->wait(UploadVoiceThread::kShutdownTimeoutMs));
+    QTRY_COMPARE(run.messages, QStringList{kCancelled});
+    QCOMPARE(run.completions.size(), 0);
+
+    // The abort was that upload's alone: the next one goes through whole.
+    const QString id = CommonUtils::makeNewId();
+    startUpload(id, file, QStringLiteral("offlineconf"));
+    waitForEnds(run, 2);
+    QCOMPARE(run.messages, QStringList{kCancelled});
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/offlineconf/" + id + ".wav"),
+             pattern(1100000));
+    m_standIn->reset();
+}
+
+void TestUploadVoice::stalledPartFailsAfterItsLimit()
+{
+    const QString file = m_sources.filePath(QStringLiteral("stall.wav"));
+    QVERIFY(writeFile(file, pattern(1100000)));
+    TolvBase::setUploadStallTimeout(1000);
+    m_standIn->script({{"target", "uploadvoice"}, {"mode", "noanswer"}, {"times", 1}});
+    Run run;
+    watch(run);
+    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    // Well inside the time the stand-in holds a silent connection.
+    QTRY_COMPARE_WITH_TIMEOUT(run.messages, QStringList{kUnable}, 20000);
+    QVERIFY(m_upload->wait(10000));
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(run.progress, QList<int>{});
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1);
+    m_standIn->reset();
 }
 
 void TestUploadVoice::quittingEndsTheUpload()

@@ -83,6 +83,7 @@ private slots:
     void cleanup();
     void offlineUploadRegistersAndPolls();
     void uploadRegistersWhereItsPathWordSays();
+    void newUploadReplacesOneTheServerNeverAnswers();
     void taskStateFailures();
     void registrationFailures();
 
@@ -276,6 +277,39 @@ void TestMainWndUpload::uploadRegistersWhereItsPathWordSays()
     QCOMPARE(m_fx->requests("voicefast", "gettransresult").last().field("taskid"), QByteArray("52"));
     QCOMPARE(w<QLineEdit>("txtVoiceFastFilePath")->text(), QString());
     QVERIFY(m_fx->boxes().texts().isEmpty());
+}
+
+void TestMainWndUpload::newUploadReplacesOneTheServerNeverAnswers()
+{
+    StandIn &server = m_fx->standIn();
+    server.reply("voicefast/uploadtranstask", success("上传成功", {{"taskid", 52}}));
+    server.reply("voicefast/gettransresult", success("SUCCESS"));
+    CMainWnd *wnd = m_fx->openWindow();
+    QVERIFY(wnd);
+
+    // The first part of the offline upload is never answered.
+    server.script({{"target", "uploadvoice"}, {"mode", "noanswer"}, {"times", 1}});
+    openForm("btnTabOffLineConf", "btnOffLineConfUploadVoice", "btnOffLineConfSelectFile", wav("a.wav", 1100000));
+    fillOffLineDetails();
+    click("btnCreateOffLineConfSave");
+    QVERIFY(m_fx->waitForRequests("uploadvoice", QString(), 1));
+
+    // A fast upload started meanwhile takes over at once.
+    click("btnTabVoiceFast");
+    click("btnVoiceFastUploadVoice");
+    m_fx->queueFileAnswer(wav("b.wav", 30000));
+    click("btnVoiceFastSelectFile");
+    QElapsedTimer clock;
+    clock.start();
+    click("btnCreateVoiceFastSave");
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(m_fx->waitForRequests("voicefast", "uploadtranstask", 1));
+    QVERIFY(m_fx->requests("offlineconf", "uploadtranstask").isEmpty());
+    QCOMPARE(uploadPosts("true").size(), 1);
+    QCOMPARE(uploadPosts("true").first().field("path"), QByteArray("voicefast"));
+    QCOMPARE(m_fx->boxes().texts(), QStringList{QStringLiteral("已取消上传音频！")});
+    QTRY_VERIFY(!wnd->taskStateTimer());
+    server.reset();
 }
 
 void TestMainWndUpload::taskStateFailures()

@@ -1,7 +1,9 @@
 #include "TolvBase.h"
 
+#include "HttpConnection.h"
 #include "ReplyTimeout.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -11,6 +13,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -26,6 +29,8 @@ int g_pageTimeoutMs = 30000;
 // No reply of the server comes near this; a bigger one is refused before it
 // is read whole.
 qint64 g_replyCapBytes = 16 * 1024 * 1024;
+// An upload post that moves no byte for this long has lost its server.
+std::atomic<int> g_uploadStallMs{30000};
 
 // When the wait this thread is in ends, if it is in one. A request started
 // during another's wait (by a timer or a queued signal) ends no later: the
@@ -108,7 +113,13 @@ QByteArray TolvBase::postFastData(const QString &url)
 
 QByteArray TolvBase::postUrlEncoded(const QString &url, int timeoutMs)
 {
-    const QByteArray body = takeUrlEncodedBody();
+    QByteArray body = takeUrlEncodedBody();
+    if (m_connection) {
+        QBuffer device(&body);
+        device.open(QIODevice::ReadOnly);
+        return postOnConnection(m_connection, url, {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                {&device}, timeoutMs, timeoutMs);
+    }
     return send(url, {{"Content-Type", "application/x-www-form-urlencoded"}}, body, nullptr, timeoutMs);
 }
 
@@ -157,16 +168,68 @@ QByteArray TolvBase::postUpfile(QString url)
         qDebug().noquote() << "Error:" << "cannot read upload part" << path;
         return QByteArray();
     }
-    auto multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    multiPart->append(textPart(QStringLiteral("form-data;name=\"%1\";filename=\"%2\";")
+    // The form as the network library writes one: the chunk first, with its
+    // file name, then the four fields, none with a content type of its own.
+    // The chunk goes out from its file as the connection takes it.
+    QByteArray random(24, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const QByteArray boundary = "boundary_.oOo._" + random.toBase64(QByteArray::Base64UrlEncoding);
+    const auto partHead = [&boundary](const QByteArray &disposition) {
+        return "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n\r\n";
+    };
+    QByteArray head = partHead(QStringLiteral("form-data;name=\"%1\";filename=\"%2\";")
                                    .arg(QStringLiteral("file"), QFileInfo(path).fileName())
-                                   .toUtf8(),
-                               chunk.readAll(), false));
-    multiPart->append(textPart("form-data;name=\"userName\"", userName.toLocal8Bit(), false));
-    multiPart->append(textPart("form-data;name=\"isUploaded\"", isUploaded.toLocal8Bit(), false));
-    multiPart->append(textPart("form-data;name=\"fileName\"", fileName.toLocal8Bit(), false));
-    multiPart->append(textPart("form-data;name=\"partCount\"", partCount.toLocal8Bit(), false));
-    return send(url, {{"Accept", "application/json"}}, QByteArray(), multiPart, 0);
+                                   .toUtf8());
+    QByteArray tail = "\r\n";
+    const QList<QPair<QByteArray, QString>> fields{
+        {"userName", userName}, {"isUploaded", isUploaded}, {"fileName", fileName}, {"partCount", partCount}};
+    for (const auto &field : fields)
+        tail += partHead("form-data;name=\"" + field.first + '"') + field.second.toLocal8Bit() + "\r\n";
+    tail += "--" + boundary + "--\r\n";
+    QBuffer headDevice(&head), tailDevice(&tail);
+    headDevice.open(QIODevice::ReadOnly);
+    tailDevice.open(QIODevice::ReadOnly);
+    const QList<QPair<QByteArray, QByteArray>> headers{
+        {"Content-Type", "multipart/form-data; boundary=\"" + boundary + '"'},
+        {"MIME-Version", "1.0"},
+        {"Accept", "application/json"}};
+    // Without a kept connection, one for this post alone.
+    HttpConnection ownConnection;
+    return postOnConnection(m_connection ? m_connection : &ownConnection, url, headers,
+                            {&headDevice, &chunk, &tailDevice}, g_uploadStallMs, 0);
+}
+
+void TolvBase::setUploadStallTimeout(int timeoutMs)
+{
+    g_uploadStallMs = timeoutMs;
+}
+
+void TolvBase::setConnection(HttpConnection *connection)
+{
+    m_connection = connection;
+}
+
+QByteArray TolvBase::postOnConnection(HttpConnection *connection, const QString &url,
+                                      const QList<QPair<QByteArray, QByteArray>> &headers,
+                                      const QList<QIODevice *> &body, int stallMs, int totalMs)
+{
+    if (!QCoreApplication::instance())
+        return QByteArray();
+    {
+        // Checked and registered under one lock, so that an abort() from
+        // another thread either comes first (nothing is sent) or finds the post.
+        QMutexLocker lock(&m_replyLock);
+        if (m_aborted)
+            return QByteArray();
+        m_busyConnection = connection;
+    }
+    const QByteArray reply = connection->post(QUrl::fromUserInput(url), headers, body, stallMs, totalMs, [this] {
+        QMutexLocker lock(&m_replyLock);
+        return m_aborted;
+    });
+    QMutexLocker lock(&m_replyLock);
+    m_busyConnection = nullptr;
+    return reply;
 }
 
 QByteArray TolvBase::send(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers,
@@ -248,6 +311,8 @@ void TolvBase::abort()
     m_aborted = true;
     if (m_reply)
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    if (m_busyConnection)
+        QMetaObject::invokeMethod(m_busyConnection, &HttpConnection::checkCancelled, Qt::QueuedConnection);
 }
 
 bool TolvBase::isValidMobile(const QString &phoneNum)

@@ -7,7 +7,9 @@
 #include <QMutex>
 #include <QObject>
 
+class HttpConnection;
 class QHttpMultiPart;
+class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -38,7 +40,17 @@ public:
     static void setFastTimeout(int timeoutMs);
     // Given up after the page timeout, like postData.
     QByteArray postFormData(QString url);
+    // Streams the part file from disk; given up once the post has moved no
+    // byte either way for the upload stall limit (30 s).
     QByteArray postUpfile(QString url);
+    // Tests shorten the stall limit instead of waiting it out.
+    static void setUploadStallTimeout(int timeoutMs);
+
+    // The upload parts and the URL-encoded posts go over this connection,
+    // kept open from one post to the next, instead of a new one per post;
+    // null goes back to one per post. The connection belongs to the posting
+    // thread and outlives the posts.
+    void setConnection(HttpConnection *connection);
 
     // Ends the post in flight, if any, and makes every later post on this
     // object fail at once (empty reply). Safe from any thread: the reply is
@@ -54,10 +66,16 @@ private:
     QByteArray send(const QString &url, const QList<QPair<QByteArray, QByteArray>> &headers,
                     const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs);
 
+    QByteArray postOnConnection(HttpConnection *connection, const QString &url,
+                                const QList<QPair<QByteArray, QByteArray>> &headers,
+                                const QList<QIODevice *> &body, int stallMs, int totalMs);
+
     QList<QueryParam> m_QueryParams;
+    HttpConnection *m_connection = nullptr;
 
     // The post in flight, for abort(); guarded by m_replyLock.
     QMutex m_replyLock;
     QNetworkReply *m_reply = nullptr;
+    HttpConnection *m_busyConnection = nullptr;
     bool m_aborted = false;
 };

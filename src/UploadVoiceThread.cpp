@@ -15,11 +15,13 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcUploadPhases, "varnexa.upload.phases", QtInfoMsg)
 
 namespace {
 
-constexpr qint64 kCopyBlock = 1 << 20;
+constexpr qint64 kCopyBlock = 8 << 20;
 
 // The id and the suffix become file names under data/voice and
 // data/transcache: nothing but the system's ids (32 lower-case hex digits,
@@ -49,6 +51,29 @@ QString voiceFolder()
 QString partFolder()
 {
     return CommonUtils::getCurrentPath() + QStringLiteral("/data/") + QStringLiteral("transcache/");
+}
+
+// Copies `length` bytes of `from` at `fromOffset` into `to` at `toOffset`,
+// inside the kernel where the file systems allow it (the bytes never pass
+// through this process), else through a buffer.
+bool copyRange(QFile &from, qint64 fromOffset, QFile &to, qint64 toOffset, qint64 length)
+{
+    loff_t in = fromOffset, out = toOffset;
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(from.handle(), &in, to.handle(), &out, size_t(length), 0);
+        if (n <= 0)
+            break;
+        length -= n;
+    }
+    if (length > 0 && (!from.seek(in) || !to.seek(out)))
+        return false;
+    while (length > 0) {
+        const QByteArray block = from.read(qMin(length, kCopyBlock));
+        if (block.isEmpty() || to.write(block) != block.size())
+            return false;
+        length -= block.size();
+    }
+    return true;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -261,15 +286,13 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
 {
     QFile source(m_job.filePath);
     QFile copy(copyPath);
-    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
-    QByteArray block;
+    const qint64 size = source.size();
     bool ok = true;
-    while (ok && !source.atEnd()) {
-        block = source.read(kCopyBlock);
-        ok = !block.isEmpty() && copy.write(block) == block.size() && jobRunning();
-    }
-    ok = ok && copy.flush();
+    for (qint64 done = 0; ok && done < size; done += kCopyBlock)
+        ok = copyRange(source, done, copy, done, qMin(kCopyBlock, size - done)) && jobRunning();
     copy.close();
     if (!ok)
         copy.remove();
@@ -282,7 +305,7 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
                                   int partCount)
 {
     QFile copy(copyPath);
-    if (partCount > 0 && !copy.open(QIODevice::ReadOnly)) {
+    if (partCount > 0 && !copy.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         fail("UNABLE_UPLOAD_AUDIO");
         return false;
     }
@@ -292,13 +315,11 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
         const qint64 offset = qint64(i - 1) * kPartSize;
         const qint64 length = qMin(kPartSize, size - offset);
         const QString partPath = QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i);
+        // The part folder is new: the part file starts empty.
         QFile part(partPath);
-        QByteArray bytes;
-        const bool written = part.open(QIODevice::WriteOnly | QIODevice::Append) && copy.seek(offset)
-                             && (bytes = copy.read(length)).size() == length
-                             && part.write(bytes) == length && part.flush();
+        const bool written = part.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                             && copyRange(copy, offset, part, 0, length);
         part.close();
-        bytes.clear();
         if (!written) {
             qDebug() << "upload part could not be written:" << partPath;
             fail("UNABLE_UPLOAD_AUDIO");

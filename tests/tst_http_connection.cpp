@@ -1,0 +1,204 @@
+// The upload's kept-alive HTTP connection against a raw server on loopback
+// that answers each request with scripted bytes: every reply form a server
+// may use, broken and hostile replies, reuse of the connection, a kept
+// connection the server has closed meanwhile, and a server that goes silent.
+#include "Public/TolvBase/HttpConnection.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+
+// One scripted answer: the bytes sent back, and whether the connection is
+// closed after them.
+struct Answer
+{
+    QByteArray bytes;
+    bool close = false;
+};
+
+// Reads whole requests (head and Content-Length body) and answers each with
+// the next scripted answer; no answer left: stays silent.
+class ScriptedServer : public QTcpServer
+{
+public:
+    ScriptedServer() { listen(QHostAddress::LocalHost); }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/uploadvoice?x=1").arg(serverPort())); }
+
+    QList<Answer> answers;
+    QList<QByteArray> requests; // each whole, head and body
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        ++connections;
+        auto pending = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, pending] {
+            *pending += socket->readAll();
+            takeRequests(socket, *pending);
+        });
+    }
+
+private:
+    void takeRequests(QTcpSocket *socket, QByteArray &pending)
+    {
+        for (;;) {
+            const int headEnd = pending.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArray head = pending.left(headEnd).toLower();
+            const int at = head.indexOf("content-length:");
+            const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
+            if (pending.size() < headEnd + 4 + length)
+                return;
+            requests << pending.left(headEnd + 4 + length);
+            pending.remove(0, headEnd + 4 + length);
+            if (answers.isEmpty())
+                return;
+            const Answer answer = answers.takeFirst();
+            socket->write(answer.bytes);
+            if (answer.close)
+                socket->disconnectFromHost();
+        }
+    }
+};
+
+QByteArray bodyOf(const QByteArray &request)
+{
+    return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+} // namespace
+
+class TestHttpConnection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replies_data();
+    void replies();
+    void bodyIsStreamedFromItsDevicesOverOneConnection();
+    void keptConnectionClosedMeanwhileIsMadeAgain();
+    void silentServerIsGivenUpAtTheStallLimit();
+
+private:
+    QByteArray post(HttpConnection &connection, ScriptedServer &server, const QList<QByteArray> &pieces,
+                    int stallMs = 10000);
+};
+
+QByteArray TestHttpConnection::post(HttpConnection &connection, ScriptedServer &server,
+                                    const QList<QByteArray> &pieces, int stallMs)
+{
+    QList<QByteArray> bytes = pieces;
+    std::vector<std::unique_ptr<QBuffer>> buffers;
+    QList<QIODevice *> devices;
+    for (QByteArray &piece : bytes) {
+        buffers.push_back(std::make_unique<QBuffer>(&piece));
+        buffers.back()->open(QIODevice::ReadOnly);
+        devices << buffers.back().get();
+    }
+    return connection.post(server.url(), {{"Accept", "application/json"}}, devices, stallMs, 0, [] { return false; });
+}
+
+void TestHttpConnection::replies_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << false
+                            << QByteArray("hello");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "3\r\nhel\r\n2;ext=1\r\nlo\r\n0\r\n\r\n")
+                             << false << QByteArray("hello");
+    QTest::newRow("chunked with trailer") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                        "5\r\nhello\r\n0\r\nX-T: 1\r\n\r\n")
+                                          << false << QByteArray("hello");
+    QTest::newRow("to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true << QByteArray("hello");
+    QTest::newRow("interim answer first")
+        << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false
+        << QByteArray("ok");
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << QByteArray();
+    QTest::newRow("error status") << QByteArray("HTTP/1.1 500 Oops\r\nContent-Length: 2\r\n\r\nno") << false
+                                  << QByteArray();
+    QTest::newRow("declared too long") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nx")
+                                       << false << QByteArray();
+    QTest::newRow("chunk too long") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                                  "7fffffffffff\r\nx")
+                                    << false << QByteArray();
+    QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
+                                    << false << QByteArray();
+    QTest::newRow("not http") << QByteArray("hello there\r\n\r\n") << false << QByteArray();
+    QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << true
+                               << QByteArray();
+    QTest::newRow("closed unanswered") << QByteArray() << true << QByteArray();
+}
+
+void TestHttpConnection::replies()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, close);
+    QFETCH(QByteArray, body);
+    ScriptedServer server;
+    server.answers << Answer{answer, close};
+    HttpConnection connection;
+    QCOMPARE(post(connection, server, {"a=1"}), body);
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestHttpConnection::bodyIsStreamedFromItsDevicesOverOneConnection()
+{
+    ScriptedServer server;
+    const QByteArray ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    server.answers << Answer{ok} << Answer{ok};
+    QByteArray big(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 + i / 1021);
+    HttpConnection connection;
+    QCOMPARE(post(connection, server, {"head|", big, "|tail"}), QByteArray("ok"));
+    QCOMPARE(post(connection, server, {"", "second"}), QByteArray("ok"));
+    QCOMPARE(server.connections, 1);
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(bodyOf(server.requests.at(0)), "head|" + big + "|tail");
+    QCOMPARE(bodyOf(server.requests.at(1)), QByteArray("second"));
+    const QByteArray head = server.requests.at(0).left(server.requests.at(0).indexOf("\r\n\r\n") + 2);
+    QVERIFY(head.startsWith("POST /uploadvoice?x=1 HTTP/1.1\r\n"));
+    QVERIFY(head.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(server.serverPort()).toLatin1()));
+    QVERIFY(head.contains("\r\nAccept: application/json\r\n"));
+    QVERIFY(head.contains("\r\nContent-Length: " + QByteArray::number(big.size() + 10) + "\r\n"));
+}
+
+void TestHttpConnection::keptConnectionClosedMeanwhileIsMadeAgain()
+{
+    ScriptedServer server;
+    const QByteArray ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    // The server lets the kept connection go after its first answer, without saying so.
+    server.answers << Answer{ok, true} << Answer{ok};
+    HttpConnection connection;
+    QCOMPARE(post(connection, server, {"one"}), QByteArray("ok"));
+    QCOMPARE(post(connection, server, {"two"}), QByteArray("ok"));
+    QCOMPARE(server.connections, 2);
+    QCOMPARE(bodyOf(server.requests.last()), QByteArray("two"));
+}
+
+void TestHttpConnection::silentServerIsGivenUpAtTheStallLimit()
+{
+    ScriptedServer server;
+    HttpConnection connection;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(post(connection, server, {"anyone?"}, 300), QByteArray());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    // The connection that gave up is not used again.
+    server.answers << Answer{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+    QCOMPARE(post(connection, server, {"again"}), QByteArray("ok"));
+    QCOMPARE(server.connections, 2);
+}
+
+QTEST_MAIN(TestHttpConnection)
+#include "tst_http_connection.moc"

@@ -1,6 +1,7 @@
 // Live meeting page: how long a final sentence takes from the window's
-// signal to its paragraph being in the page, early in a meeting and after
-// 2900 sentences (the cost per sentence must not grow with the meeting).
+// signal to its paragraph being in the page and laid out, over the first
+// 300 sentences of a meeting and over the last 300 of 3000, and the ratio
+// late / early (the cost per sentence must not grow with the meeting).
 // The page confirms each paragraph through the bridge, from an observer the
 // benchmark puts on the page. Prints figures only.
 #include "ParagraphObserver.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kEarly = 300;
 constexpr int kLong = 3000;
-constexpr int kMeasuredLate = 100;
+constexpr int kMeasuredLate = kEarly;
 constexpr int kSpanMs = 3000;
 
 
@@ -124,21 +125,39 @@ private:
     int m_sent = 0;
 };
 
+struct Figures
+{
+    double median = 0;
+    double p99 = 0;
+};
+
+Figures figuresOf(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v.at(v.size() / 2), v.at(std::min(v.size() - 1, int(v.size() * 0.99)))};
+}
+
 void print(const char *what, const Harness::Times &times)
 {
     if (times.laidOut.isEmpty()) {
         std::printf("%s: no paragraph confirmed\n", what);
         return;
     }
-    auto figures = [](QVector<double> v) {
-        std::sort(v.begin(), v.end());
-        return QPair<double, double>(v.at(v.size() / 2), v.at(std::min(v.size() - 1, int(v.size() * 0.99))));
-    };
-    const auto appended = figures(times.appended);
-    const auto laidOut = figures(times.laidOut);
+    const Figures appended = figuresOf(times.appended);
+    const Figures laidOut = figuresOf(times.laidOut);
     std::printf("%s (%d sentences), from the signal: in the page median %.2f ms, p99 %.2f ms; "
                 "laid out median %.2f ms, p99 %.2f ms (target p99 <= 50 ms)\n",
-                what, int(times.laidOut.size()), appended.first, appended.second, laidOut.first, laidOut.second);
+                what, int(times.laidOut.size()), appended.median, appended.p99, laidOut.median, laidOut.p99);
+}
+
+void printGrowth(const Harness::Times &early, const Harness::Times &late)
+{
+    if (early.laidOut.isEmpty() || late.laidOut.isEmpty())
+        return;
+    const Figures e = figuresOf(early.laidOut);
+    const Figures l = figuresOf(late.laidOut);
+    std::printf("late / early, laid out: median %.2f, p99 %.2f (target <= 1.5 each)\n", l.median / e.median,
+                l.p99 / e.p99);
 }
 
 } // namespace
@@ -154,7 +173,8 @@ int main(int argc, char **argv)
         std::printf("the page did not load\n");
         return 1;
     }
-    print("first sentences of a meeting", h.measure(kEarly));
+    const Harness::Times early = h.measure(kEarly);
+    print("first sentences of a meeting", early);
 
     // A long meeting: the first sentences arrive as fast as they are sent,
     // then the last hundred are timed one by one.
@@ -173,6 +193,8 @@ int main(int argc, char **argv)
     std::printf("%d sentences sent at once, each laid out as it came: all in the page after %lld ms\n",
                 kLong - kMeasuredLate,
                 static_cast<long long>(clock.elapsed()));
-    print("last sentences of a 3000-sentence meeting", h.measure(kMeasuredLate));
+    const Harness::Times late = h.measure(kMeasuredLate);
+    print("last sentences of a 3000-sentence meeting", late);
+    printGrowth(early, late);
     return 0;
 }

@@ -230,19 +230,27 @@ private slots:
     }
 
     // The break the program puts before every twelfth sentence starts a new
-    // indented line, and is saved as it came.
+    // indented line right under the last one, from the left edge, and the
+    // next sentence runs on in that line; it is saved as it came.
     void twelfthSentenceBreak()
     {
         QVERIFY(open(QString()));
         sentence(QStringLiteral("第十一句。"), 0, 1000);
         sentence(QStringLiteral("<br>　　第十二句。"), 1000, 2000);
+        sentence(QStringLiteral("第十三句。"), 2000, 3000);
         QVERIFY(settleSignals());
         QCOMPARE(js(QStringLiteral("return text(1).querySelectorAll('br').length")).toInt(), 1);
         QCOMPARE(js(QStringLiteral("return text(1).textContent")).toString(), QStringLiteral("　　第十二句。"));
-        QCOMPARE(js(QStringLiteral("var r = document.createRange(); r.selectNodeContents(text(1).lastChild);"
-                                   "return r.getBoundingClientRect().top > text(0).getBoundingClientRect().bottom - 1"))
-                     .toBool(),
-                 true);
+        // Line tops, lefts and the line pitch in px.
+        QCOMPARE(js(QStringLiteral(
+                        "var r = document.createRange(); r.selectNodeContents(text(1).lastChild);"
+                        "var first = text(0).getClientRects()[0], twelfth = r.getClientRects()[0],"
+                        "    next = text(2).getClientRects()[0];"
+                        "var pitch = parseFloat(getComputedStyle(document.querySelector('.main-content')).lineHeight);"
+                        "return [Math.round(twelfth.top - first.top) === pitch, Math.round(twelfth.left) === Math.round(first.left),"
+                        "        Math.round(next.top) === Math.round(twelfth.top), next.left > twelfth.left].join('|')"))
+                     .toString(),
+                 QStringLiteral("true|true|true|true"));
         QString sent;
         QVERIFY(saveSent(&sent));
         QCOMPARE(QJsonDocument::fromJson(sent.toUtf8()).array().at(1).toObject().value(QStringLiteral("content")).toString(),

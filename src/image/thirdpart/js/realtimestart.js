@@ -114,6 +114,20 @@
     return e;
   }
 
+  // A paragraph whose text starts with a line break (the program starts
+  // every twelfth sentence so) begins a run of its own: the style sheet
+  // turns the break into the edge of a block, so that the engine lays out
+  // again only the run being written to, not every line of the meeting.
+  // The first paragraph keeps its break as an empty line.
+  function markRunStart(p, i) {
+    var text = p.firstChild;
+    var starts = i > 0 && text && text.firstChild && text.firstChild.nodeName === 'BR';
+    if (starts)
+      p.setAttribute('data-run', '');
+    else
+      p.removeAttribute('data-run');
+  }
+
   // The paragraphs, the anchor and the pending line are made and kept by
   // hand, never patched by Vue: a sentence arriving costs one insertion,
   // and moving the mark touches two elements, however long the meeting.
@@ -150,6 +164,7 @@
           T.appendLines(text, sentences[k].lines);
           p.appendChild(text);
           p.appendChild(document.createElement('span'));
+          markRunStart(p, i);
           rows.appendChild(p);
           this.paragraphs.push(p);
         }
@@ -200,8 +215,11 @@
       },
       onFocusOut: function (event) {
         var i = this.indexOf(event);
-        if (i >= 0)
-          this.$emit('leave', i);
+        if (i < 0)
+          return;
+        // An edit may have taken the leading line break away, or typed one.
+        markRunStart(this.paragraphs[i], i);
+        this.$emit('leave', i);
       }
     },
     render: function (h) {

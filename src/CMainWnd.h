@@ -691,6 +691,19 @@ private:
     };
     // The editor of a record tab (0 to 2); null for other tabs.
     std::unique_ptr<Editor> editorOf(int tab);
+    // The four editor views' web pages are made when a page is first
+    // loaded, or once the window is on screen; then each view loads its page
+    // ahead, so that the first record opened finds the web engine ready.
+    struct EditorPage
+    {
+        QWebEngineView *view;
+        PreviewPage *bridge;
+        const char *file;
+    };
+    QVector<EditorPage> editorPages() const;
+    void loadEditorPage(QWebEngineView *view, const QString &pageFile);
+    void prepareEditorPages();
+    void warmUpEditorPagesWhenShown(int triesLeft);
     void openEditor(MainTabMenu tab, bool listed, int taskId);
     void showEditorPage(const Editor &e, const QJsonObject &data);
     void startDownload(const Editor &e, const QString &url);

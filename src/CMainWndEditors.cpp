@@ -25,6 +25,8 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTimer>
+#include <QWebEngineView>
+#include <QWindow>
 #include <qcustomplot.h>
 
 LoadVoiceThread *CMainWnd::m_LoadVoiceThread = nullptr;
@@ -34,6 +36,10 @@ namespace {
 const char *const kDownloadSuffix = ".part";
 // A download never takes the disk below this much free space.
 constexpr qint64 kDiskReserveBytes = 16 * 1024 * 1024;
+// How often and how long the window is watched for being on screen before
+// the web engine starts.
+constexpr int kWarmUpPollMs = 50;
+constexpr int kWarmUpTries = 200;
 
 // A server path used inside the attachment address: relative, no step up.
 bool isSafeServerPath(const QString &path)
@@ -83,15 +89,10 @@ void CMainWnd::initEditors()
     m_DownStallTimer->setSingleShot(true);
     connect(m_DownStallTimer, &QTimer::timeout, this, [this] { failDownload(QStringLiteral("stalled")); });
 
-    const QList<QPair<QWebEngineView *, PreviewPage **>> views{
-        {ui->txtRealTimeConfStartPreview, &m_RealTimeConfStartPreviewPage},
-        {ui->txtRealTimeConfModifyPreview, &m_RealTimeConfModifyPreviewPage},
-        {ui->txtOffLineConfModifyPreview, &m_OffLineConfModifyPreviewPage},
-        {ui->txtVoiceFastModifyPreview, &m_VoiceFastModifyPreviewPage}};
-    for (const auto &view : views) {
+    for (PreviewPage **member : {&m_RealTimeConfStartPreviewPage, &m_RealTimeConfModifyPreviewPage,
+                                 &m_OffLineConfModifyPreviewPage, &m_VoiceFastModifyPreviewPage}) {
         PreviewPage *bridge = new PreviewPage(this);
-        *view.second = bridge;
-        EditorWebPage::attach(view.first, bridge);
+        *member = bridge;
         connect(bridge, &PreviewPage::sign_jsmessage, this, &CMainWnd::slot_jsMessage);
         connect(bridge, &PreviewPage::sign_jssavecontent, this, &CMainWnd::slot_jsSaveContent);
         connect(bridge, &PreviewPage::sign_jsSetEditIndex, this, &CMainWnd::slot_jsSetEditIndex);
@@ -109,6 +110,49 @@ void CMainWnd::initEditors()
         connect(plot, &QCustomPlot::mousePress, this, &CMainWnd::mousePress);
         connect(plot, &QCustomPlot::mouseRelease, this, &CMainWnd::mouseRelease);
     }
+    // The web engine starts only after the window is on screen.
+    warmUpEditorPagesWhenShown(kWarmUpTries);
+}
+
+QVector<CMainWnd::EditorPage> CMainWnd::editorPages() const
+{
+    return {{ui->txtVoiceFastModifyPreview, m_VoiceFastModifyPreviewPage, "VoiceFastModify.htm"},
+            {ui->txtRealTimeConfStartPreview, m_RealTimeConfStartPreviewPage, "RealTimeConfStart.htm"},
+            {ui->txtRealTimeConfModifyPreview, m_RealTimeConfModifyPreviewPage, "RealTimeConfModify.htm"},
+            {ui->txtOffLineConfModifyPreview, m_OffLineConfModifyPreviewPage, "OffLineConfModify.htm"}};
+}
+
+void CMainWnd::prepareEditorPages()
+{
+    for (const EditorPage &page : editorPages())
+        EditorWebPage::attach(page.view, page.bridge);
+}
+
+void CMainWnd::loadEditorPage(QWebEngineView *view, const QString &pageFile)
+{
+    prepareEditorPages();
+    view->load(EditorWebPage::pageUrl(pageFile));
+}
+
+// Waits (polling, as the window has no signal for it) until the window has
+// been drawn, then starts the web engine in the next idle moment and loads
+// every editor view's page ahead, unless a page went into it already.
+void CMainWnd::warmUpEditorPagesWhenShown(int triesLeft)
+{
+    if (triesLeft <= 0)
+        return;
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        QTimer::singleShot(kWarmUpPollMs, this, [this, triesLeft] { warmUpEditorPagesWhenShown(triesLeft - 1); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        prepareEditorPages();
+        for (const EditorPage &page : editorPages()) {
+            // A load asked for already counts, even before it shows.
+            if (page.view->page()->requestedUrl().isEmpty())
+                EditorWebPage::loadAhead(page.view, QString::fromLatin1(page.file));
+        }
+    });
 }
 
 std::unique_ptr<CMainWnd::Editor> CMainWnd::editorOf(int tab)
@@ -223,7 +267,7 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
 
     e.bridge->initPreviewData(e.word, newId, data.value("TaskName").toString(), *e.wavPath,
                               decodedText(data, QStringLiteral("Content")), decodedText(data, QStringLiteral("ZhaiYao")));
-    e.view->load(QUrl(QStringLiteral("qrc:/image/thirdpart/") + e.pageFile));
+    loadEditorPage(e.view, e.pageFile);
     e.view->show();
     e.stack->setCurrentIndex(e.pageIndex);
     // A message about the last record's recording is not about this one.

@@ -120,7 +120,7 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     m_WebEditSave = true;
     m_RealTimeConfStartPreviewPage->initPreviewData(kLiveModel, newId, data.value(QStringLiteral("TaskName")).toString(),
                                                     m_RealTimeConfWavPath, transcript, QString());
-    ui->txtRealTimeConfStartPreview->load(QUrl(QStringLiteral("qrc:/image/thirdpart/RealTimeConfStart.htm")));
+    loadEditorPage(ui->txtRealTimeConfStartPreview, QStringLiteral("RealTimeConfStart.htm"));
     ui->txtRealTimeConfStartPreview->show();
     m_RealtimeStartTime = 0;
     m_RealtimeEndTime = 0;

@@ -415,6 +415,10 @@
     }
   });
 
+  // Loaded ahead of its first use, the page only waits: the program loads
+  // it again for a record.
+  if (location.search === '?ahead')
+    return;
   $(function () {
     T.openChannel(vm.start);
   });

@@ -1,11 +1,12 @@
 // A live meeting through the main window, recording from the sound server's
 // pipe microphone into the stand-in engine, with the live monitor playing:
-//  - from the request that makes the engine send a final sentence to its
-//    paragraph in the live page, confirmed by the page through the bridge
-//    (an observer the benchmark puts on the page), with the window's signal
-//    to the page on the way; median and 99th percentile over a few hundred
-//    sentences. The request's own time is printed beside: the engine sends
-//    somewhere inside it;
+//  - from the engine's sending of a final sentence (the stand-in's own
+//    reading of the system's monotonic clock, which this program reads
+//    too) to the window's signal to the page, to its paragraph in the live
+//    page and to that paragraph laid out, confirmed by the page through the
+//    bridge (an observer the benchmark puts on the page); median and 99th
+//    percentile over the first 300 sentences of a meeting and over the last
+//    300 of 3000, and the ratio late / early;
 //  - while speech-like audio is recorded (the engine cuts its own interim
 //    texts and sentences from it): this program's processor time per second
 //    of audio and its busiest threads, the web engine's processes beside it,
@@ -46,13 +47,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
 const QString kNewId = QStringLiteral("0123456789abcdef0123456789abcdef");
-constexpr int kSentences = 300;
+constexpr int kMeasured = 300;
+constexpr int kLong = 3000;
 constexpr int kInterimsPerSentence = 2;
 // The engine sends its texts for a sentence this far apart.
 constexpr int kMessageGapMs = 100;
@@ -101,15 +104,35 @@ double msSince(const QElapsedTimer &clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void printFigures(const char *what, std::vector<double> ms)
+// The system's monotonic clock, as the stand-in engine reads it.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Figures
+{
+    double median = -1;
+    double p99 = -1;
+};
+
+Figures figuresOf(std::vector<double> ms)
+{
+    if (ms.empty())
+        return {};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]};
+}
+
+void printFigures(const char *what, const std::vector<double> &ms)
 {
     if (ms.empty()) {
         std::printf("  %s: no samples\n", what);
         return;
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("  %s: median %.2f ms, p99 %.2f ms\n", what, ms[ms.size() / 2],
-                ms[std::min(ms.size() - 1, size_t(ms.size() * 0.99))]);
+    const Figures f = figuresOf(ms);
+    std::printf("  %s: median %.2f ms, p99 %.2f ms\n", what, f.median, f.p99);
 }
 
 // Processor time of this process, all its threads, in seconds.
@@ -264,14 +287,54 @@ public:
         return heard ? QString() : QStringLiteral("the engine's texts did not reach the window");
     }
 
+    // Times of final sentences from the engine's sending, in ms.
+    struct Sentences
+    {
+        std::vector<double> toSignal, toPage, toLayout, signalToPage;
+    };
+
     // Part one: sentences sent by the engine one at a time, each after its
-    // interim texts, timed from the request for the send to the paragraph
-    // in the page.
+    // interim texts, timed from the engine's sending to the paragraph in the
+    // page; the first 300 of a meeting, then, after as many more as make
+    // 3000 sent as fast as the page takes them, the last 300.
     void measureSentences()
     {
-        std::vector<double> toSignal, toPage, toLayout, control, signalToPage;
-        for (int n = 0; n < kSentences; ++n) {
-            const QString text = QStringLiteral("第%1句，会议上讨论了下一阶段的工作安排和人员分工。").arg(n);
+        std::printf("final sentences through the window, each after %d interim texts %d ms apart, from the stand-in "
+                    "engine's sending:\n",
+                    kInterimsPerSentence, kMessageGapMs);
+        const Sentences early = sentences(kMeasured);
+        print("first", early);
+        QElapsedTimer clock;
+        clock.start();
+        const int sent = m_sent;
+        if (!pump(kLong - kMeasured - m_sent))
+            return;
+        std::printf(" %d more sentences sent one after another in %lld ms\n", m_sent - sent,
+                    static_cast<long long>(clock.elapsed()));
+        const Sentences late = sentences(kMeasured);
+        print("last", late);
+        for (const auto &pair : {std::make_pair("in the page", std::make_pair(early.toPage, late.toPage)),
+                                 std::make_pair("laid out", std::make_pair(early.toLayout, late.toLayout))}) {
+            const Figures e = figuresOf(pair.second.first), l = figuresOf(pair.second.second);
+            std::printf(" late / early, %s: median %.2f, p99 %.2f (target <= 1.5 each)\n", pair.first,
+                        l.median / e.median, l.p99 / e.p99);
+        }
+    }
+
+    static void print(const char *which, const Sentences &times)
+    {
+        std::printf(" the %s %d of a %d-sentence meeting:\n", which, int(times.toLayout.size()), kLong);
+        printFigures("to the window's signal to the page", times.toSignal);
+        printFigures("to the paragraph in the page (target p99 <= 50 ms)", times.toPage);
+        printFigures("to the paragraph laid out", times.toLayout);
+        printFigures("from the window's signal to the paragraph in the page", times.signalToPage);
+    }
+
+    Sentences sentences(int count)
+    {
+        Sentences times;
+        for (int k = 0; k < count; ++k) {
+            const QString text = sentenceText(m_sent);
             for (int i = 1; i <= kInterimsPerSentence; ++i) {
                 const int before = m_interims;
                 send(engineMessage(QStringLiteral("TranscriptionResultChanged"),
@@ -280,28 +343,49 @@ public:
                 runFor(kMessageGapMs);
             }
             const int index = m_finals;
-            m_signalMs = m_appendedMs = m_laidOutMs = -1;
-            m_clock.start();
-            send(engineMessage(QStringLiteral("SentenceEnd"),
-                               {{"result", text}, {"begin_time", n * 3000}, {"time", n * 3000 + 2600}}));
-            control.push_back(msSince(m_clock));
-            if (!runUntil([&] { return m_laidOut >= index; }, 10000)) {
-                std::printf("sentence %d did not reach the page\n", n);
+            m_signalNs = m_appendedNs = m_laidOutNs = -1;
+            const qint64 sentNs = sendFinal();
+            if (sentNs < 0 || !runUntil([&] { return m_laidOut >= index; }, 10000)) {
+                std::printf("sentence %d did not reach the page\n", m_sent);
                 break;
             }
-            toSignal.push_back(m_signalMs);
-            toPage.push_back(m_appendedMs);
-            toLayout.push_back(m_laidOutMs);
-            signalToPage.push_back(m_appendedMs - m_signalMs);
+            auto ms = [sentNs](qint64 ns) { return double(ns - sentNs) / 1e6; };
+            times.toSignal.push_back(ms(m_signalNs));
+            times.toPage.push_back(ms(m_appendedNs));
+            times.toLayout.push_back(ms(m_laidOutNs));
+            times.signalToPage.push_back(double(m_appendedNs - m_signalNs) / 1e6);
         }
-        std::printf("final sentences through the window (%d, each after %d interim texts, %d ms apart), from the "
-                    "request that makes the stand-in engine send it:\n",
-                    int(toPage.size()), kInterimsPerSentence, kMessageGapMs);
-        printFigures("to the window's signal to the page", toSignal);
-        printFigures("to the paragraph in the page (target p99 <= 50 ms)", toPage);
-        printFigures("to the paragraph laid out", toLayout);
-        printFigures("of which the control request that makes the engine send", control);
-        printFigures("from the window's signal to the paragraph in the page", signalToPage);
+        return times;
+    }
+
+    // Sends count final sentences without waiting for each; true once the
+    // page has laid them all out.
+    bool pump(int count)
+    {
+        const int last = m_finals + count - 1;
+        for (int k = 0; k < count; ++k)
+            sendFinal();
+        if (runUntil([&] { return m_laidOut >= last; }, 60000))
+            return true;
+        std::printf("the page did not take %d sentences\n", count);
+        return false;
+    }
+
+    static QString sentenceText(int n)
+    {
+        return QStringLiteral("第%1句，会议上讨论了下一阶段的工作安排和人员分工。").arg(n);
+    }
+
+    // Makes the engine send the next final sentence; returns when it sent
+    // it, on the monotonic clock, or -1.
+    qint64 sendFinal()
+    {
+        const int n = m_sent++;
+        const QJsonObject answer = QJsonDocument::fromJson(
+            send(engineMessage(QStringLiteral("SentenceEnd"),
+                               {{"result", sentenceText(n)}, {"begin_time", n * 3000}, {"time", n * 3000 + 2600}})))
+                                       .object();
+        return answer.contains("sent_ns") ? qint64(answer.value("sent_ns").toDouble()) : -1;
     }
 
     // Part two: speech-like audio for a while; the processor time and the
@@ -366,7 +450,7 @@ public:
 private:
     template <class T> T *find(const char *name) const { return m_wnd->findChild<T *>(QString::fromLatin1(name)); }
 
-    void send(const QByteArray &command) { m_standIn.control(QStringLiteral("engine-send"), command); }
+    QByteArray send(const QByteArray &command) { return m_standIn.control(QStringLiteral("engine-send"), command); }
 
     bool watchPage()
     {
@@ -380,15 +464,15 @@ private:
                 ++m_interims;
             } else {
                 ++m_finals;
-                m_signalMs = msSince(m_clock);
+                m_signalNs = monotonicNs();
             }
         });
         QObject::connect(bridge, &PreviewPage::sign_jsmessage, [this](const QString &type, const QString &msg) {
             if (type == QLatin1String("appended")) {
-                m_appendedMs = msSince(m_clock);
+                m_appendedNs = monotonicNs();
             } else if (type == QLatin1String("laidout")) {
                 m_laidOut = msg.toInt();
-                m_laidOutMs = msSince(m_clock);
+                m_laidOutNs = monotonicNs();
             }
         });
         bool watching = false, answered = false;
@@ -438,13 +522,14 @@ private:
     qint64 m_written = 0;
     bool m_speech = false;
 
-    QElapsedTimer m_clock; // from the engine's send of the sentence timed
+    int m_sent = 0; // final sentences the engine was asked to send
     int m_interims = 0;
     int m_finals = 0;
     int m_laidOut = -1;
-    double m_signalMs = -1;
-    double m_appendedMs = -1;
-    double m_laidOutMs = -1;
+    // When the sentence timed reached each point, on the monotonic clock.
+    qint64 m_signalNs = -1;
+    qint64 m_appendedNs = -1;
+    qint64 m_laidOutNs = -1;
 };
 
 } // namespace

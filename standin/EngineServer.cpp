@@ -15,6 +15,7 @@
 #include <QUuid>
 #include <QWebSocket>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -38,6 +39,14 @@ QString newId()
 QByteArray httpRefusal(const char *statusLine)
 {
     return QByteArray("HTTP/1.1 ") + statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+// Nanoseconds on the system's monotonic clock, which every process on the
+// machine shares: a test compares it with its own readings of that clock.
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double rms(const char *frame)
@@ -305,7 +314,8 @@ void EngineServer::sendResult(Session *session, const QString &name, const QJson
 
 // Makes every open connection misbehave at once: {"action": "status"
 // (with "status", default 40000004), "close" (with "code", default 1000),
-// "notjson", "badresult", "text" (with "text")}; or scripts later
+// "notjson", "badresult", "text" (with "text"; the answer's "sent_ns" is
+// when it was sent, see monotonicNs)}; or scripts later
 // connections: "token" (with "token", the token they must carry), "onstart"
 // and "onstop" (the answers to their start and stop, see answerStart and
 // answerStop).
@@ -321,6 +331,7 @@ QByteArray EngineServer::misbehave(const QJsonObject &command)
         return "{}";
     }
     int done = 0;
+    qint64 sentNs = -1;
     for (Session *session : m_sessions.values()) {
         QWebSocket *socket = session->socket;
         if (action == QLatin1String("status")) {
@@ -334,12 +345,19 @@ QByteArray EngineServer::misbehave(const QJsonObject &command)
                        QJsonObject{{"begin_time", 0}, {"time", 10}, {"result", QJsonObject{{"text", "x"}}}});
         } else if (action == QLatin1String("text")) {
             socket->sendTextMessage(command.value("text").toString());
+            // Handed to the system at once, so that the time below is when
+            // the engine sent it.
+            socket->flush();
+            sentNs = monotonicNs();
         } else {
             return QByteArray("{\"error\":\"unknown action\"}");
         }
         ++done;
     }
-    return QJsonDocument(QJsonObject{{"sessions", done}}).toJson(QJsonDocument::Compact);
+    QJsonObject answer{{"sessions", done}};
+    if (sentNs >= 0)
+        answer.insert("sent_ns", sentNs);
+    return QJsonDocument(answer).toJson(QJsonDocument::Compact);
 }
 
 void EngineServer::record(const Session *session, QJsonObject entry)

@@ -1,7 +1,22 @@
-// Record editor page with a three-hour transcript (3000 sentences): time
-// from filling the bridge to the page's "loaded" with every sentence in the
-// page, and the page's cost per playback position update, measured inside
-// the page. Prints figures only.
+// Record editor page with a three-hour transcript (3000 sentences), against
+// a trivial page that shows the same sentences as plain paragraphs from the
+// same bridge in the same kind of view (pages/trivial.htm):
+//  - the first page of a fresh web engine, each run in a process of its
+//    own, from filling the bridge to the sentences laid out;
+//  - pages loaded again in a running engine: an empty transcript (the
+//    page's fixed cost) and the 3000 sentences;
+//  - through the main window against the stand-in, in a process of its
+//    own: from the click on a record's edit button to its sentences laid
+//    out, for the first editor opened after start (the user clicks two
+//    seconds after the window shows) and for later ones;
+//  - the page's cost per playback position update, measured inside the
+//    page.
+// Prints figures only.
+#include "CMainWnd.h"
+#include "LoginStore.h"
+#include "StandIn.h"
+#include "TestWorkDir.h"
+#include "UiHelper.h"
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 
@@ -10,7 +25,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +39,11 @@ namespace {
 
 constexpr int kSentences = 3000;
 constexpr int kSpanMs = 3 * 3600 * 1000 / kSentences;
+constexpr int kRuns = 5;
+// How long a user takes to click a card after the window shows.
+constexpr int kUserPauseMs = 2000;
+const char kEditorPage[] = "qrc:/image/thirdpart/VoiceFastModify.htm";
+const char kTrivialPage[] = "qrc:/bench/trivial.htm";
 
 QString transcript()
 {
@@ -36,6 +61,36 @@ QString transcript()
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
 }
 
+template <typename Done> bool runUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+// Runs a script in the view's page and waits for its value.
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    runUntil([&] { return done; }, 60000);
+    return result;
+}
+
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
 class Harness
 {
 public:
@@ -48,41 +103,23 @@ public:
         m_view.show();
     }
 
-    struct Load
+    // ms from filling the bridge to the page's sentences laid out (the page
+    // answers a script that reads its layout), or -1.
+    double load(const char *page, const QString &content)
     {
-        qint64 loaded = -1; // ms from filling the bridge to "loaded"
-        qint64 shown = -1;  // ms until the page, laid out, answers a script
-    };
-
-    Load load(const QString &content)
-    {
-        Load times;
         m_messages.clear();
         QElapsedTimer clock;
         clock.start();
         m_bridge.initPreviewData(QStringLiteral("voicefast"), QString(32, QLatin1Char('a')),
                                  QStringLiteral("三小时的会议"), QString(), content, QString());
-        m_view.load(QUrl(QStringLiteral("qrc:/image/thirdpart/VoiceFastModify.htm")));
-        if (!waitFor(QStringLiteral("loaded")))
-            return times;
-        times.loaded = clock.elapsed();
+        m_view.load(QUrl(QString::fromLatin1(page)));
+        if (!runUntil([this] { return m_messages.contains(QStringLiteral("loaded")); }, 60000))
+            return -1;
         js(QStringLiteral("document.body.offsetHeight"));
-        times.shown = clock.elapsed();
-        return times;
+        return double(clock.nsecsElapsed()) / 1e6;
     }
 
-    QVariant js(const QString &script)
-    {
-        QVariant result;
-        bool done = false;
-        m_view.page()->runJavaScript(script, [&](const QVariant &v) {
-            result = v;
-            done = true;
-        });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        return result;
-    }
+    QVariant js(const QString &script) { return evaluate(&m_view, script); }
 
     // Emits the positions and returns the mean milliseconds the page spent on
     // each (inside the page) and the mean wall time per update end to end.
@@ -110,26 +147,100 @@ public:
         for (int ms : positions)
             emit m_bridge.setPlayCurrented(ms);
         emit m_bridge.setDurationed(1);
-        waitFor(QStringLiteral("bench"));
+        runUntil([this] { return m_messages.contains(QStringLiteral("bench")); }, 60000);
         const double wall = double(clock.nsecsElapsed()) / 1e6 / positions.size();
         const double spent = js(QStringLiteral("window.benchSpent / window.benchCount")).toDouble();
         return {spent, wall};
     }
 
 private:
-    bool waitFor(const QString &type)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!m_messages.contains(type) && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return m_messages.contains(type);
-    }
-
     PreviewPage m_bridge;
     QWebEngineView m_view;
     QStringList m_messages;
 };
+
+// The child for one first page: prints its time.
+int firstPage(const char *page)
+{
+    Harness h;
+    std::printf("%.1f\n", h.load(page, transcript()));
+    return 0;
+}
+
+// The child for the window: prints the first editor's time, then the later
+// ones', one a line.
+int throughWindow()
+{
+    UiHelper::SetChinese();
+    UiHelper::setMessageBoxHook([](int, const QString &text) {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
+        return 1;
+    });
+    StandIn standIn;
+    TestWorkDir dir(standIn.baseUrl());
+    LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
+                      {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
+    auto json = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
+    standIn.reply("voicefast/pagelist",
+                  json({{"status", "success"}, {"message", "ok"}, {"total", 1},
+                        {"data", QJsonArray{QJsonObject{{"Task_Id", 7}, {"TaskName", "三小时的会议"},
+                                                        {"VoiceName", ""}, {"TaskState", 2}}}}}));
+    const QJsonObject data{{"NewId", QString(32, QLatin1Char('a'))},
+                           {"TaskName", "三小时的会议"},
+                           {"VoiceName", ""},
+                           {"VoicePath", ""},
+                           {"UserName", standIn.demoUser()},
+                           {"Content", QString::fromLatin1(transcript().toUtf8().toBase64())}};
+    standIn.reply("voicefast/GetInfo", json({{"status", "success"}, {"message", "ok"}, {"data", data}}));
+
+    CMainWnd wnd;
+    wnd.show();
+    wnd.findChild<QPushButton *>(QStringLiteral("btnTabVoiceFast"))->click();
+    auto *list = wnd.findChild<QListWidget *>(QStringLiteral("listWidgetVoiceFast"));
+    if (!runUntil([list] { return list->count() == 1; }, 20000))
+        return 1;
+    QEventLoop pause;
+    QTimer::singleShot(kUserPauseMs, &pause, &QEventLoop::quit);
+    pause.exec();
+    auto *view = wnd.findChild<QWebEngineView *>(QStringLiteral("txtVoiceFastModifyPreview"));
+    auto *stack = wnd.findChild<QStackedWidget *>(QStringLiteral("stackedVoiceFast"));
+    for (int i = 0; i <= kRuns; ++i) {
+        auto *edit = list->itemWidget(list->item(0))->findChild<QPushButton *>(QStringLiteral("modItemBtn"));
+        QElapsedTimer clock;
+        clock.start();
+        edit->click();
+        if (!runUntil([&] { return stack->currentIndex() == 2 && !wnd.loadingLayer()->isVisible(); }, 60000))
+            return 1;
+        evaluate(view, QStringLiteral("document.body.offsetHeight"));
+        std::printf("%.1f\n", double(clock.nsecsElapsed()) / 1e6);
+        std::fflush(stdout);
+        wnd.findChild<QPushButton *>(QStringLiteral("btnVoiceFastModifyBack"))->click();
+    }
+    return 0;
+}
+
+// Runs this program as a child with args; its printed figures.
+QVector<double> child(const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), args);
+    process.waitForFinished(300000);
+    QVector<double> figures;
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        bool ok = false;
+        const double value = line.toDouble(&ok);
+        if (ok)
+            figures.append(value);
+    }
+    return figures;
+}
+
+void ratioLine(const char *what, double editor, double trivial, const char *target)
+{
+    std::printf("%s: editor page %.1f ms, trivial page %.1f ms, ratio %.2f%s\n", what, editor, trivial,
+                editor / trivial, target);
+}
 
 } // namespace
 
@@ -138,34 +249,41 @@ int main(int argc, char **argv)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    Harness h;
+    const QStringList args = QApplication::arguments();
+    if (args.value(1) == QLatin1String("--first"))
+        return firstPage(args.value(2) == QLatin1String("trivial") ? kTrivialPage : kEditorPage);
+    if (args.value(1) == QLatin1String("--window"))
+        return throughWindow();
+
     const QString content = transcript();
     std::printf("transcript: %d sentences over 3 h, %lld bytes of JSON\n", kSentences,
                 static_cast<long long>(content.toUtf8().size()));
 
-    const Harness::Load cold = h.load(content);
-    std::printf("first page in a fresh web engine: \"loaded\" after %lld ms, laid out after %lld ms\n",
-                static_cast<long long>(cold.loaded), static_cast<long long>(cold.shown));
-    // Each measured load follows an empty transcript, as an editor opens
-    // after another record; the empty one alone is the fixed part.
-    QVector<qint64> emptyLoaded, emptyShown, fullLoaded, fullShown;
-    for (int i = 0; i < 5; ++i) {
-        const Harness::Load empty = h.load(QStringLiteral("[]"));
-        const Harness::Load full = h.load(content);
-        emptyLoaded.append(empty.loaded);
-        emptyShown.append(empty.shown);
-        fullLoaded.append(full.loaded);
-        fullShown.append(full.shown);
+    // First pages of fresh engines, in turn.
+    QVector<double> firstEditor, firstTrivial;
+    for (int i = 0; i < kRuns; ++i) {
+        firstEditor += child({QStringLiteral("--first"), QStringLiteral("editor")});
+        firstTrivial += child({QStringLiteral("--first"), QStringLiteral("trivial")});
     }
-    auto median = [](QVector<qint64> v) {
-        std::sort(v.begin(), v.end());
-        return static_cast<long long>(v.at(v.size() / 2));
-    };
-    std::printf("empty transcript (median of 5): \"loaded\" after %lld ms, laid out after %lld ms\n",
-                median(emptyLoaded), median(emptyShown));
-    std::printf("%d sentences (median of 5): \"loaded\" after %lld ms, laid out after %lld ms (target <= 1000)\n",
-                kSentences, median(fullLoaded), median(fullShown));
-    std::printf("sentences in the page: %d\n", h.js(QStringLiteral("document.querySelectorAll('.sentences .text').length")).toInt());
+    ratioLine("first page of a fresh web engine, 3000 sentences laid out (median of 5)", median(firstEditor),
+              median(firstTrivial), " (target <= 1.5)");
+
+    // Pages loaded again in a running engine, in turn.
+    Harness h;
+    h.load(kEditorPage, QStringLiteral("[]"));
+    QVector<double> editorEmpty, editorFull, trivialEmpty, trivialFull;
+    for (int i = 0; i < kRuns; ++i) {
+        editorEmpty.append(h.load(kEditorPage, QStringLiteral("[]")));
+        trivialEmpty.append(h.load(kTrivialPage, QStringLiteral("[]")));
+        editorFull.append(h.load(kEditorPage, content));
+        trivialFull.append(h.load(kTrivialPage, content));
+    }
+    ratioLine("loaded again, empty transcript (the fixed cost, median of 5)", median(editorEmpty),
+              median(trivialEmpty), "");
+    ratioLine("loaded again, 3000 sentences laid out (median of 5)", median(editorFull), median(trivialFull), "");
+    h.load(kEditorPage, content);
+    std::printf("sentences in the page: %d\n",
+                h.js(QStringLiteral("document.querySelectorAll('.sentences .text').length")).toInt());
 
     // Playback as the player reports it: a position every 100 ms.
     QVector<int> playing;
@@ -175,7 +293,6 @@ int main(int argc, char **argv)
     std::printf("position updates while playing (%d, every 100 ms of 20 min): %.4f ms each in the page, "
                 "%.4f ms each end to end (target <= 2 ms)\n",
                 int(playing.size()), steady.first, steady.second);
-
     // Worst case: every update lands in another sentence anywhere in the
     // three hours, so each one moves the highlight and scrolls.
     QVector<int> jumps;
@@ -186,5 +303,15 @@ int main(int argc, char **argv)
     std::printf("position updates jumping across the transcript (%d): %.4f ms each in the page, "
                 "%.4f ms each end to end (target <= 2 ms)\n",
                 int(jumps.size()), jumping.first, jumping.second);
+
+    // Through the window.
+    const QVector<double> opened = child({QStringLiteral("--window")});
+    if (opened.isEmpty()) {
+        std::printf("through the window: the editor did not open\n");
+        return 1;
+    }
+    std::printf("through the window, click to 3000 sentences laid out: first editor %.1f ms (target <= 500), "
+                "later ones median %.1f ms (target <= 300)\n",
+                opened.first(), median(opened.mid(1)));
     return 0;
 }

@@ -25,13 +25,21 @@ constexpr int kNoAnswerHoldMs = 60000;
 
 // Bodies and fields above this size are recorded by size and SHA-1 only:
 // encoding every upload part into the record cost the server as much as
-// the upload itself.
+// the upload itself. The digests are taken when the records are read, not
+// while the request is served (hashing the parts took the server longer
+// than receiving them), as long as the bytes waiting for theirs stay under
+// kMaxPendingBytes.
 constexpr int kWholeRecordLimit = 8 * 1024;
+constexpr qint64 kMaxPendingBytes = 128 * 1024 * 1024;
+constexpr qint64 kMaxReservedBody = 64 * 1024 * 1024;
 
-QJsonValue recorded(const QByteArray &bytes)
+QJsonValue wholeRecord(const QByteArray &bytes)
 {
-    if (bytes.size() <= kWholeRecordLimit)
-        return QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QJsonObject digestRecord(const QByteArray &bytes)
+{
     return QJsonObject{{"size", bytes.size()},
                        {"sha1", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex())}};
 }
@@ -45,24 +53,34 @@ void tuneSocket(socket_t sock)
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
 }
 
+bool isSocketOf(int fd, const httplib::Request &req)
+{
+    sockaddr_storage peer{}, local{};
+    socklen_t peerLength = sizeof(peer), localLength = sizeof(local);
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
+        || getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
+        return false;
+    const auto port = [](const sockaddr_storage &a) {
+        return a.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(a).sin_port)
+               : a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(a).sin6_port)
+                                         : -1;
+    };
+    return port(peer) == req.remote_port && port(local) == req.local_port;
+}
+
 // The socket of the connection a request came on, found by its two ports:
-// the server library does not hand it out. -1 when none matches.
+// the server library does not hand it out. -1 when none matches. The
+// library serves a connection on one thread: the thread's last find is
+// tried first, so a kept connection's requests are not each a search.
 int connectionSocket(const httplib::Request &req)
 {
+    thread_local int lastFound = -1;
+    if (lastFound >= 0 && isSocketOf(lastFound, req))
+        return lastFound;
     constexpr int kMaxFd = 1024;
     for (int fd = 3; fd < kMaxFd; ++fd) {
-        sockaddr_storage peer{}, local{};
-        socklen_t peerLength = sizeof(peer), localLength = sizeof(local);
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0
-            || getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0)
-            continue;
-        const auto port = [](const sockaddr_storage &a) {
-            return a.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(a).sin_port)
-                   : a.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(a).sin6_port)
-                                             : -1;
-        };
-        if (port(peer) == req.remote_port && port(local) == req.local_port)
-            return fd;
+        if (isSocketOf(fd, req))
+            return lastFound = fd;
     }
     return -1;
 }
@@ -92,14 +110,22 @@ QString collapseSlashes(QString path)
     return path;
 }
 
-QJsonObject toJson(const StandInRequest &r)
+// The record of a request; values too large to keep whole are left empty
+// and listed in *pending for their digests.
+QJsonObject toJson(const StandInRequest &r, QList<StandInServer::PendingDigest> *pending)
 {
+    const auto recorded = [pending](int index, const QByteArray &bytes) {
+        if (bytes.size() <= kWholeRecordLimit)
+            return wholeRecord(bytes);
+        pending->append({index, bytes});
+        return QJsonValue();
+    };
     QJsonArray headers;
     for (const auto &h : r.headers)
         headers.append(QJsonArray{h.first, h.second});
     QJsonArray fields;
-    for (const auto &f : r.fields)
-        fields.append(QJsonArray{f.first, recorded(f.second)});
+    for (int i = 0; i < r.fields.size(); ++i)
+        fields.append(QJsonArray{r.fields.at(i).first, recorded(i, r.fields.at(i).second)});
     QJsonArray files;
     for (const auto &f : r.fileNames)
         files.append(QJsonArray{f.first, f.second});
@@ -110,7 +136,7 @@ QJsonObject toJson(const StandInRequest &r)
                        {"headers", headers},
                        // A multipart body is kept only as its decoded parts: uploads
                        // are large and recording them twice would slow the server.
-                       {"body", r.partContentTypes.isEmpty() ? recorded(r.body) : QJsonValue(QString())},
+                       {"body", r.partContentTypes.isEmpty() ? recorded(-1, r.body) : QJsonValue(QString())},
                        {"fields", fields},
                        {"fileNames", files}};
 }
@@ -139,6 +165,12 @@ StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QStrin
     auto handler = [this](const httplib::Request &req, httplib::Response &res,
                           const httplib::ContentReader &reader) {
         StandInRequest request;
+        // Room for the whole body at once; a declared length past any real
+        // request's is left to grow as the bytes come.
+        bool known = false;
+        const qint64 declared = QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong(&known);
+        if (known && declared > 0 && declared <= kMaxReservedBody)
+            request.body.reserve(int(declared));
         reader([&request](const char *data, size_t len) {
             request.body.append(data, int(len));
             acknowledgeQuickly();
@@ -155,6 +187,8 @@ StandInServer::StandInServer(StandInDb *db, const QString &dataDir, const QStrin
     m_server->Put(".*", handler);
     m_server->Get(".*", plain);
     m_server->set_tcp_nodelay(true);
+    // A client that keeps its connection (the upload's parts) keeps it here too.
+    m_server->set_keep_alive_max_count(100000);
     m_server->set_socket_options(tuneSocket);
 }
 
@@ -358,12 +392,18 @@ bool StandInServer::handleControl(const StandInRequest &request, httplib::Respon
     QByteArray answer = "{}";
     if (name == QLatin1String("requests")) {
         QMutexLocker lock(&m_recordLock);
-        answer = QJsonDocument(m_records).toJson(QJsonDocument::Compact);
+        QJsonArray records;
+        for (Record &r : m_records) {
+            settle(&r);
+            records.append(r.entry);
+        }
+        answer = QJsonDocument(records).toJson(QJsonDocument::Compact);
     } else if (name == QLatin1String("reset")) {
         m_scripts.clear();
         ++m_resetGeneration;
         QMutexLocker lock(&m_recordLock);
-        m_records = QJsonArray();
+        m_records.clear();
+        m_pendingBytes = 0;
     } else if (name == QLatin1String("script")) {
         QString error;
         const QJsonDocument doc = QJsonDocument::fromJson(request.body);
@@ -385,7 +425,28 @@ bool StandInServer::handleControl(const StandInRequest &request, httplib::Respon
 
 void StandInServer::record(const StandInRequest &request)
 {
-    const QJsonObject entry = toJson(request);
+    Record r;
+    r.entry = toJson(request, &r.pending);
     QMutexLocker lock(&m_recordLock);
-    m_records.append(entry);
+    for (const PendingDigest &p : qAsConst(r.pending))
+        m_pendingBytes += p.bytes.size();
+    m_records.append(r);
+    for (int i = 0; i < m_records.size() && m_pendingBytes > kMaxPendingBytes; ++i)
+        settle(&m_records[i]);
+}
+
+void StandInServer::settle(Record *r)
+{
+    if (r->pending.isEmpty())
+        return;
+    QJsonArray fields = r->entry.value(QStringLiteral("fields")).toArray();
+    for (const PendingDigest &p : qAsConst(r->pending)) {
+        m_pendingBytes -= p.bytes.size();
+        if (p.fieldIndex < 0)
+            r->entry.insert(QStringLiteral("body"), digestRecord(p.bytes));
+        else
+            fields[p.fieldIndex] = QJsonArray{fields.at(p.fieldIndex).toArray().first(), digestRecord(p.bytes)};
+    }
+    r->entry.insert(QStringLiteral("fields"), fields);
+    r->pending.clear();
 }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QString>
@@ -39,12 +40,17 @@ public:
     int listen(const QString &host, int port);
     void stop();
 
+    // A recorded value whose digest is still to be taken: a field by its
+    // index, or the body (-1).
+    struct PendingDigest { int fieldIndex; QByteArray bytes; };
+
     StandInDb *db() const { return m_db; }
     QString dataDir() const { return m_dataDir; }
     QString engineHost() const { return m_engineHost; }
 
 private:
     struct Route { QString name; QString method; QRegularExpression pattern; StandInHandler handler; };
+    struct Record { QJsonObject entry; QList<PendingDigest> pending; };
 
     void serve(const httplib::Request &req, httplib::Response &res, StandInRequest request);
     bool handleControl(const StandInRequest &request, httplib::Response &res);
@@ -52,6 +58,8 @@ private:
     static StandInReply notFound();
     static void applyScript(const ScriptedBehaviour &b, StandInReply *reply);
     void record(const StandInRequest &request);
+    // Takes the record's pending digests; under m_recordLock.
+    void settle(Record *r);
     void holdWithoutAnswer();
     void serveHuge(const ScriptedBehaviour &b, httplib::Response &res);
     void startServing();
@@ -70,5 +78,6 @@ private:
     QHash<QString, std::function<QByteArray(const QByteArray &)>> m_controls;
     ScriptBook m_scripts;
     QMutex m_recordLock;
-    QJsonArray m_records;
+    QList<Record> m_records;
+    qint64 m_pendingBytes = 0;
 };

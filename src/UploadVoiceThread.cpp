@@ -1,6 +1,7 @@
 #include "UploadVoiceThread.h"
 
 #include "CommonUtils.h"
+#include "PartCutter.h"
 #include "Public/TolvBase/HttpConnection.h"
 #include "Public/TolvBase/TolvBase.h"
 
@@ -14,8 +15,6 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QRegularExpression>
-
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcUploadPhases, "varnexa.upload.phases", QtInfoMsg)
 
@@ -51,29 +50,6 @@ QString voiceFolder()
 QString partFolder()
 {
     return CommonUtils::getCurrentPath() + QStringLiteral("/data/") + QStringLiteral("transcache/");
-}
-
-// Copies `length` bytes of `from` at `fromOffset` into `to` at `toOffset`,
-// inside the kernel where the file systems allow it (the bytes never pass
-// through this process), else through a buffer.
-bool copyRange(QFile &from, qint64 fromOffset, QFile &to, qint64 toOffset, qint64 length)
-{
-    loff_t in = fromOffset, out = toOffset;
-    while (length > 0) {
-        const ssize_t n = ::copy_file_range(from.handle(), &in, to.handle(), &out, size_t(length), 0);
-        if (n <= 0)
-            break;
-        length -= n;
-    }
-    if (length > 0 && (!from.seek(in) || !to.seek(out)))
-        return false;
-    while (length > 0) {
-        const QByteArray block = from.read(qMin(length, kCopyBlock));
-        if (block.isEmpty() || to.write(block) != block.size())
-            return false;
-        length -= block.size();
-    }
-    return true;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -292,7 +268,7 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
     const qint64 size = source.size();
     bool ok = true;
     for (qint64 done = 0; ok && done < size; done += kCopyBlock)
-        ok = copyRange(source, done, copy, done, qMin(kCopyBlock, size - done)) && jobRunning();
+        ok = PartCutter::copyRange(source, done, copy, done, qMin(kCopyBlock, size - done)) && jobRunning();
     copy.close();
     if (!ok)
         copy.remove();
@@ -300,44 +276,43 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
 }
 
 // Sends every part; false when the upload has ended (failure reported).
-// Stops early, returning true, when the upload was called off.
+// Stops early, returning true, when the upload was called off. The part
+// files are cut a few parts ahead of the posts; those cut but never posted
+// when the upload ends early are removed again.
 bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyName, qint64 size,
                                   int partCount)
 {
-    QFile copy(copyPath);
-    if (partCount > 0 && !copy.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        fail("UNABLE_UPLOAD_AUDIO");
-        return false;
-    }
+    const auto partPath = [&copyName](int i) { return QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i); };
+    PartCutter cutter(copyPath, size, kPartSize, partCount, partPath);
     QElapsedTimer clock;
+    int posted = 0; // parts whose post was tried
+    bool ok = true;
     for (int i = 1; i <= partCount; ++i) {
         clock.start();
-        const qint64 offset = qint64(i - 1) * kPartSize;
-        const qint64 length = qMin(kPartSize, size - offset);
-        const QString partPath = QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i);
-        // The part folder is new: the part file starts empty.
-        QFile part(partPath);
-        const bool written = part.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                             && copyRange(copy, offset, part, 0, length);
-        part.close();
-        if (!written) {
-            qDebug() << "upload part could not be written:" << partPath;
-            fail("UNABLE_UPLOAD_AUDIO");
-            return false;
-        }
+        const bool written = cutter.waitFor(i);
         m_phases.partFilesNs += clock.nsecsElapsed();
+        if (!written) {
+            fail("UNABLE_UPLOAD_AUDIO");
+            ok = false;
+            break;
+        }
         clock.start();
-        const bool sent = UploadFileVoiceTrans(partPath, m_job.path, i, false);
+        posted = i;
+        const bool sent = UploadFileVoiceTrans(partPath(i), m_job.path, i, false);
         m_phases.partPostsNs += clock.nsecsElapsed();
         if (!sent) {
             failOrCancel();
-            return false;
+            ok = false;
+            break;
         }
         emit sign_sendProgress(int(qint64(i) * 100 / partCount));
         if (!jobRunning())
             break;
     }
-    return true;
+    const int written = cutter.stop();
+    for (int i = posted + 1; i <= written; ++i)
+        QFile::remove(partPath(i));
+    return ok;
 }
 
 bool UploadVoiceThread::UploadFileVoiceTrans(const QString &filePath, const QString &path, int num,

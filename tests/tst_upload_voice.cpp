@@ -437,7 +437,8 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     m_standIn->script({{"target", "uploadvoice"}, {"mode", "noanswer"}});
     Run run;
     watch(run);
-    startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
+    const QString id = CommonUtils::makeNewId();
+    startUpload(id, file, QStringLiteral("offlineconf"));
     QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
     QVERIFY(m_upload->isRunning());
 
@@ -445,6 +446,8 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     QVERIFY(m_upload->isFinished());
     QTRY_COMPARE(run.messages, QStringList{kCancelled});
     QCOMPARE(run.completions.size(), 0);
+    // The part files are those of the parts that went out, none cut ahead.
+    QCOMPARE(QDir(m_work->filePath("data/transcache")).entryList(QDir::Files), QStringList{id + ".wav.1"});
     // Nothing more goes out: not the next part, not a later upload.
     startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
     QVERIFY(!m_upload->isRunning());

@@ -25,8 +25,12 @@ struct Answer
 class ScriptedServer : public QTcpServer
 {
 public:
-    ScriptedServer() { listen(QHostAddress::LocalHost); }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/uploadvoice?x=1").arg(serverPort())); }
+    ScriptedServer()
+    {
+        listen(QHostAddress::LocalHost);
+        m_port = serverPort();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/uploadvoice?x=1").arg(m_port)); }
 
     QList<Answer> answers;
     QList<QByteArray> requests; // each whole, head and body
@@ -46,6 +50,8 @@ protected:
     }
 
 private:
+    quint16 m_port = 0;
+
     void takeRequests(QTcpSocket *socket, QByteArray &pending)
     {
         for (;;) {
@@ -86,6 +92,7 @@ private slots:
     void bodyIsStreamedFromItsDevicesOverOneConnection();
     void keptConnectionClosedMeanwhileIsMadeAgain();
     void silentServerIsGivenUpAtTheStallLimit();
+    void refusedConnectionFailsAtOnce();
 
 private:
     QByteArray post(HttpConnection &connection, ScriptedServer &server, const QList<QByteArray> &pieces,
@@ -198,6 +205,17 @@ void TestHttpConnection::silentServerIsGivenUpAtTheStallLimit()
     server.answers << Answer{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
     QCOMPARE(post(connection, server, {"again"}), QByteArray("ok"));
     QCOMPARE(server.connections, 2);
+}
+
+void TestHttpConnection::refusedConnectionFailsAtOnce()
+{
+    ScriptedServer server;
+    server.close(); // its port now refuses
+    HttpConnection connection;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(post(connection, server, {"anyone?"}, 60000), QByteArray());
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_MAIN(TestHttpConnection)

@@ -209,6 +209,9 @@ HttpConnection::Outcome HttpConnection::exchange(const QByteArray &head, const Q
     connect(&stall, &QTimer::timeout, &guard,
             [this] { fail(QStringLiteral("no progress for too long, given up")); });
     connect(&total, &QTimer::timeout, &guard, [this] { fail(QStringLiteral("no reply in time, given up")); });
+    // A connection that failed before the handlers were in place.
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        fail(m_socket->errorString());
     if (stallMs > 0)
         stall.start(stallMs);
     if (totalMs > 0)

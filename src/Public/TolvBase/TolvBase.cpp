@@ -38,11 +38,10 @@ std::atomic<int> g_uploadStallMs{30000};
 // for both limits.
 thread_local QDeadlineTimer t_waitEnds(QDeadlineTimer::Forever);
 
-QHttpPart textPart(const QByteArray &disposition, const QByteArray &body, bool withContentType)
+QHttpPart textPart(const QByteArray &disposition, const QByteArray &body)
 {
     QHttpPart part;
-    if (withContentType)
-        part.setRawHeader("Content-Type", "text/plain");
+    part.setRawHeader("Content-Type", "text/plain");
     part.setRawHeader("Content-Disposition", disposition);
     part.setBody(body);
     return part;
@@ -129,7 +128,7 @@ QByteArray TolvBase::postFormData(QString url)
     for (const QueryParam &p : qAsConst(m_QueryParams)) {
         if (!p.isFile) {
             multiPart->append(textPart(QStringLiteral("form-data;name=\"%1\"").arg(p.name).toUtf8(),
-                                       p.value.toLocal8Bit(), true));
+                                       p.value.toLocal8Bit()));
             continue;
         }
         // A file that is missing or unreadable is left out; the post still goes.
@@ -138,7 +137,7 @@ QByteArray TolvBase::postFormData(QString url)
             continue;
         multiPart->append(textPart(
             QStringLiteral("form-data; name=\"%1\";filename=\"%2\";").arg(p.name, p.displayName).toUtf8(),
-            file.readAll(), true));
+            file.readAll()));
     }
     m_QueryParams.clear();
     return send(url, {}, QByteArray(), multiPart, g_pageTimeoutMs);

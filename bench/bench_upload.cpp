@@ -4,8 +4,9 @@
 // curl posting the same parts (the worker's own part files, the same form
 // fields in the same order) one after the other over one kept-alive
 // connection, and curl posting the whole file as one plain POST. The rounds
-// alternate and the medians are printed, with the worker's phase times and
-// the machine's load.
+// alternate and the medians are printed, with the worker's phase times (its
+// part files are cut alongside the posts: their phase is the time the posts
+// waited for them) and the machine's load.
 // Usage: bench_upload [megabytes] [rounds]
 #include "UploadVoiceThread.h"
 

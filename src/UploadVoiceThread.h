@@ -18,7 +18,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcUploadPhases)
 
 // The program's one audio upload worker: copies the audio file into
 // data/voice under the record's id, posts the copy to the server in parts of
-// 512000 bytes and finishes with a form post that marks it complete.
+// 512000 bytes and finishes with a form post that marks it complete. The
+// parts and the finish of the uploads of one run go over one kept-alive
+// connection.
 //
 // Each start() takes a copy of the values set so far, so setters called while
 // an upload runs never change it; an upload started while another runs waits
@@ -135,7 +137,7 @@ private:
     struct Phases
     {
         qint64 copyNs = 0;
-        qint64 partFilesNs = 0;
+        qint64 partFilesNs = 0; // waiting for the part files, cut alongside the posts
         qint64 partPostsNs = 0;
         qint64 finishNs = 0;
     };

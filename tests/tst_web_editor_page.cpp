@@ -2,6 +2,7 @@
 // is filled, the page loads into a real web view, the test clicks and types
 // in it through DOM events and the editing engine, and checks what reaches
 // the bridge's signals.
+#include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 #include "WebPageDriver.h"
 
@@ -335,6 +336,35 @@ private slots:
 
     // A bridge call that fails does not stop the page: here the choice of
     // a sentence is still taken in, so choosing it again reports nothing.
+    void loadedAhead_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("fast transcription") << "VoiceFastModify.htm" << "voicefast";
+        QTest::newRow("offline meeting") << "OffLineConfModify.htm" << "offlineconf";
+        QTest::newRow("real-time meeting") << "RealTimeConfModify.htm" << "realtimeconf";
+        QTest::newRow("live meeting") << "RealTimeConfStart.htm" << "realtimeconfstart";
+    }
+
+    // A page loaded ahead of its first use says nothing to the window (whose
+    // loading overlay follows the page's messages); loaded again for a
+    // record, it starts as any page does.
+    void loadedAhead()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, model);
+        QSignalSpy messages(&m_bridge, &PreviewPage::sign_jsmessage);
+        QSignalSpy loads(m_view, &QWebEngineView::loadFinished);
+        EditorWebPage::loadAhead(m_view, page);
+        QVERIFY(loads.wait(15000));
+        QVERIFY(loads.first().first().toBool());
+        QVERIFY(open(page, model, kThree));
+        QCOMPARE(js(QStringLiteral("return document.querySelector('.title').textContent")).toString(), kTitle);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.first().first().toString(), QStringLiteral("loading"));
+        QCOMPARE(messages.last().first().toString(), QStringLiteral("loaded"));
+    }
+
     void bridgeErrorIgnored()
     {
         QVERIFY(open(QStringLiteral("RealTimeConfModify.htm"), QStringLiteral("realtimeconf"), kContent));

@@ -642,8 +642,6 @@ private:
 
     // In-meeting participants helpers and state: -- live participants --
     void initLiveCanHuiRen();
-    // 1 when one of the participant's sign-in records scores at least 0.51.
-    static int getRtcQianDaoState(int canHuiRenId, const QJsonArray &canHuiQianDao);
     // A recording has ended: back to the cards, and the sample goes up.
     void finishRtcCanHuiRenSample();
     // The check-in recorder at rest: meter off, record picture, no countdown.

@@ -3,6 +3,7 @@
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
+#include "ReplyBounds.h"
 #include "ServerReply.h"
 #include "Speech/AudioLevel.h"
 #include "Speech/RecordPlayer.h"
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 int CMainWnd::m_RealTimeConfCanHuiRenId = 0;
 
@@ -47,6 +49,22 @@ void showRecorderPictures(QPushButton *button, const QString &set)
                        "QPushButton#btnRtcCanHuiRenCheckedRecorder:pressed{background:url(:/image/play/%1_down.png) "
                        "no-repeat center;}")
             .arg(set));
+}
+
+// The participants with a good sign-in: one may check in again after a
+// failed try, and any good record counts, wherever it stands in the list.
+// One pass, however long the meeting's sign-in records are.
+QSet<int> signedInParticipants(const QJsonArray &signIns)
+{
+    QSet<int> signedIn;
+    for (const QJsonValue &value : signIns) {
+        const QJsonObject record = value.toObject();
+        if (!record.contains(QStringLiteral("CanHuiRenId")) || !record.contains(QStringLiteral("Score")))
+            continue;
+        if (record.value(QStringLiteral("Score")).toDouble() >= kSignedInScore)
+            signedIn.insert(ServerReply::toInt(record.value(QStringLiteral("CanHuiRenId"))));
+    }
+    return signedIn;
 }
 
 RtcCanHuiRenInfo *participantOf(const QJsonObject &object)
@@ -105,20 +123,19 @@ void CMainWnd::getRtcCanHuiRenPageList()
         UiHelper::ShowMessageBoxWarn(QStringLiteral("获取失败!"));
         return;
     }
-    const QJsonValue data = reply.object().value(QStringLiteral("data"));
-    if (!data.isArray())
+    if (!reply.object().value(QStringLiteral("data")).isArray())
         return;
 
     list->clear();
     const QJsonDocument signIns = QJsonDocument::fromJson(m_RealtimeCanHuiQiandao.toUtf8());
-    const QJsonArray records = signIns.isArray() ? signIns.array() : QJsonArray();
-    for (const QJsonValue &value : data.toArray()) {
+    const QSet<int> signedIn = signedInParticipants(signIns.isArray() ? signIns.array() : QJsonArray());
+    const QJsonArray participants = reply.dataArray(ReplyBounds::kMeetingParticipants, "meeting participants");
+    for (const QJsonValue &value : participants) {
         const QJsonObject object = value.toObject();
         if (object.isEmpty())
             continue;
         RtcCanHuiRenInfo *info = participantOf(object);
-        if (!records.isEmpty())
-            info->QianDaoState = getRtcQianDaoState(info->CanHuiRen_Id, records);
+        info->QianDaoState = signedIn.contains(info->CanHuiRen_Id) ? 1 : 0;
         auto *item = new QListWidgetItem(list);
         item->setSizeHint(QSize(110, 130));
         auto *card = new RealTimeConfCanHuiRenListItem(list);
@@ -127,21 +144,6 @@ void CMainWnd::getRtcCanHuiRenPageList()
         connect(card, &RealTimeConfCanHuiRenListItem::selectedItem, this, &CMainWnd::on_selectedRtcCanHuiRenItem);
         connect(card, &RealTimeConfCanHuiRenListItem::checkedItem, this, &CMainWnd::on_checkedRtcCanHuiRenItem);
     }
-}
-
-// A participant may check in again after a failed try: any good record
-// counts, wherever it stands in the list.
-int CMainWnd::getRtcQianDaoState(int canHuiRenId, const QJsonArray &canHuiQianDao)
-{
-    for (const QJsonValue &value : canHuiQianDao) {
-        const QJsonObject record = value.toObject();
-        if (!record.contains(QStringLiteral("CanHuiRenId")) || !record.contains(QStringLiteral("Score")))
-            continue;
-        if (ServerReply::toInt(record.value(QStringLiteral("CanHuiRenId"))) == canHuiRenId
-            && record.value(QStringLiteral("Score")).toDouble() >= kSignedInScore)
-            return 1;
-    }
-    return 0;
 }
 
 void CMainWnd::on_selectedRtcCanHuiRenItem(RealTimeConfCanHuiRenListItem *, RtcCanHuiRenInfo *info)

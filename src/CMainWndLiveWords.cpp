@@ -2,6 +2,7 @@
 // transcript and the common words handed to the recognition client.
 #include "CMainWnd.h"
 
+#include "ReplyBounds.h"
 #include "ServerReply.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-// The list a word reply carries; false when it carries none, after a
-// warning when the server refused.
-bool replyList(const ServerReply &reply, QJsonArray *list)
+// The list a word reply carries, at most `bound` words of it; false when it
+// carries none, after a warning when the server refused.
+bool replyList(const ServerReply &reply, int bound, const char *name, QJsonArray *list)
 {
     if (!reply.isUsable())
         return false;
@@ -22,10 +23,9 @@ bool replyList(const ServerReply &reply, QJsonArray *list)
         UiHelper::ShowMessageBoxWarn(QStringLiteral("获取数据失败!"));
         return false;
     }
-    const QJsonValue data = reply.object().value(QStringLiteral("data"));
-    if (!data.isArray())
+    if (!reply.object().value(QStringLiteral("data")).isArray())
         return false;
-    *list = data.toArray();
+    *list = reply.dataArray(bound, name);
     return true;
 }
 
@@ -44,7 +44,7 @@ void CMainWnd::getRealTimeConfCommonWord()
     // Without an answer the engine keeps the vocabulary it had; the meeting
     // goes on without a word about it.
     QJsonArray words;
-    if (!replyList(reply, &words))
+    if (!replyList(reply, ReplyBounds::kCommonWords, "common words", &words))
         return;
     // Handed over even when empty: the next connection then sends no
     // vocabulary.
@@ -87,7 +87,7 @@ void CMainWnd::showRtcReplaceReply(const QByteArray &body)
     }
     // Anything but a list keeps the cards and the client's words as they are.
     QJsonArray words;
-    if (!replyList(reply, &words))
+    if (!replyList(reply, ReplyBounds::kReplacementWords, "replacement words", &words))
         return;
 
     // A switch comes from one of these cards: the list deletes them only

@@ -4,6 +4,7 @@
 
 #include "CommonUtils.h"
 #include "ListPage.h"
+#include "ReplyBounds.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
 #include "item/RealTimeConfListItem.h"
@@ -30,7 +31,8 @@ void CMainWnd::initCanHuiRenComboBox()
         return;
     }
     QStringList names;
-    for (const QJsonValue &participant : reply.object().value(QStringLiteral("data")).toArray())
+    const QJsonArray participants = reply.dataArray(ReplyBounds::kParticipantDirectory, "meeting form participants");
+    for (const QJsonValue &participant : participants)
         names << participant.toObject().value(QStringLiteral("TrueName")).toString();
     ui->txtCanHuiRen->TextClear();
     ui->txtCanHuiRen->addItems(names);

@@ -5,6 +5,7 @@
 
 #include "CommonUtils.h"
 #include "FileDialog.h"
+#include "ReplyBounds.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
 #include "ui_CMainWnd.h"
@@ -94,7 +95,7 @@ void CMainWnd::loadModelList(MainTabMenu page)
     }
     models->clear();
     models->addItem(QStringLiteral("默认模型"), QString());
-    for (const QJsonValue &value : reply.object().value(QStringLiteral("data")).toArray()) {
+    for (const QJsonValue &value : reply.dataArray(ReplyBounds::kLanguageModels, "language models")) {
         const QJsonObject model = value.toObject();
         models->addItem(model.value(QStringLiteral("TxtName")).toString(),
                         model.value(QStringLiteral("NewId")).toString());

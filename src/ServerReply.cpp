@@ -28,6 +28,18 @@ QJsonObject ServerReply::dataObject() const
     return m_object.value(QStringLiteral("data")).toObject();
 }
 
+QJsonArray ServerReply::dataArray(int bound, const char *list) const
+{
+    const QJsonArray data = m_object.value(QStringLiteral("data")).toArray();
+    if (data.size() <= bound)
+        return data;
+    qWarning("%s: the first %d of %d listed, the rest ignored", list, bound, int(data.size()));
+    QJsonArray taken;
+    for (int i = 0; i < bound; ++i)
+        taken.append(data.at(i));
+    return taken;
+}
+
 int ServerReply::intValue(const QString &key) const
 {
     return toInt(m_object.value(key));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -24,6 +25,9 @@ public:
     const QJsonObject &object() const { return m_object; }
     // `data` as an object (empty when it is anything else).
     QJsonObject dataObject() const;
+    // `data` as an array of at most its first `bound` elements (empty when it
+    // is anything else); the rest is ignored, once logged under `list`.
+    QJsonArray dataArray(int bound, const char *list) const;
     // A key that must be a JSON number within int range, else 0.
     int intValue(const QString &key) const;
     // A whole JSON number within int range, else 0.

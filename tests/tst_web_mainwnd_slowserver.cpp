@@ -2,17 +2,24 @@
 // fails within its limit and the window takes input again right after, a
 // record is never read after a request that let the list reload, a list page
 // shows one page of cards whatever the reply holds, an oversized reply is
-// refused, and each record editor's recording download is its own.
+// refused, each record editor's recording download is its own, and the
+// lists a reply gives whole stop at their bounds.
 #include "CMainWnd.h"
 #include "InputProbe.h"
 #include "MainWndFixture.h"
 #include "Public/TolvBase/TolvBase.h"
+#include "ReplyBounds.h"
+#include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
 #include "WebPage/PreviewPage.h"
+#include "Widget/MulSelectComboBox.h"
 #include "common/FileBytes.h"
+#include "item/RealTimeConfCanHuiRenListItem.h"
 #include "item/RealTimeConfListItem.h"
+#include "item/RealTimeConfReplaceListItem.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,6 +52,19 @@ QJsonObject record(int id, const QString &voiceName = QString(), int state = 2)
 {
     return {{"Task_Id", id}, {"TaskName", QStringLiteral("会议%1").arg(id)}, {"NewId", kNewId},
             {"VoiceName", voiceName}, {"TaskState", state}};
+}
+
+// Far more than any meeting or user has, each list in a reply under the
+// size cap.
+constexpr int kMany = 100000;
+// Generous for building a bounded list, even on a busy machine.
+constexpr int kQuickMs = 5000;
+
+// The log's one line for a list cut to its bound.
+void expectIgnored(const char *list, int bound)
+{
+    const QString line = QStringLiteral("^%1: the first %2 of %3 listed, the rest ignored$");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(line.arg(QLatin1String(list)).arg(bound).arg(kMany)));
 }
 
 QByteArray info(const QJsonObject &data)
@@ -83,6 +103,8 @@ private slots:
     void recordingDownloadsAreBounded_data();
     void recordingDownloadsAreBounded();
     void aNewEditorsDownloadReplacesTheLastOne();
+    void liveListsStopAtTheirBounds();
+    void meetingFormListsStopAtTheirBounds();
 
 private:
     template <class T> T *w(const QString &name) { return m_fx->find<T>(name); }
@@ -92,15 +114,25 @@ private:
     // Lists these fast records and opens the one at `row` in its editor.
     void openFastRecord(const QJsonArray &records, int row, const QJsonObject &details);
     PreviewPage *bridge(const QString &model);
+    // The words of the vocabulary the recognition client sends when it next
+    // connects to the engine.
+    QStringList vocabularySent();
+    // The widget of a card of a list.
+    template <class T> T *cardAt(const QString &list, int row);
 
     MainWndFixture *m_fx = nullptr;
+    int m_enginePort = -1;
 };
 
 void TestMainWndSlowServer::init()
 {
     TolvBase::setPageTimeout(kLimitMs);
-    m_fx = new MainWndFixture;
+    m_fx = new MainWndFixture({"--engine-port", "0"});
     QVERIFY(m_fx->isReady());
+    for (const QString &line : m_fx->standIn().output()) {
+        if (line.startsWith(QLatin1String("engine-port=")))
+            m_enginePort = line.mid(12).toInt();
+    }
     QVERIFY(m_fx->openWindow());
 }
 
@@ -345,6 +377,150 @@ void TestMainWndSlowServer::aNewEditorsDownloadReplacesTheLastOne()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"b.wav"}));
     QCOMPARE(w<QLabel>("labVoiceFastModifyTaskTip")->text(), QString());
     QCOMPARE(m_fx->window()->mediaPlayer().media().request().url(), QUrl::fromLocalFile(folder + "b.wav"));
+}
+
+QStringList TestMainWndSlowServer::vocabularySent()
+{
+    RecordSpeech *client = m_fx->window()->recordSpeech();
+    client->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(m_enginePort));
+    client->createDataRecvWS();
+    QJsonObject start;
+    QTest::qWaitFor(
+        [&] {
+            for (const QJsonValue &frame : QJsonDocument::fromJson(m_fx->standIn().control("engine-frames")).array()) {
+                const QJsonObject message =
+                    QJsonDocument::fromJson(frame.toObject().value("text").toString().toUtf8()).object();
+                if (message.value("header").toObject().value("name") == QLatin1String("StartTranscription"))
+                    start = message;
+            }
+            return !start.isEmpty();
+        },
+        10000);
+    client->stopSpeechRecord();
+    return start.value("payload").toObject().value("vocab").toObject().value("word_weights").toObject().keys();
+}
+
+template <class T> T *TestMainWndSlowServer::cardAt(const QString &list, int row)
+{
+    auto *cards = w<QListWidget>(list);
+    return row < cards->count() ? qobject_cast<T *>(cards->itemWidget(cards->item(row))) : nullptr;
+}
+
+void TestMainWndSlowServer::liveListsStopAtTheirBounds()
+{
+    QJsonArray participants;
+    QJsonArray signIns;
+    QJsonArray replacements;
+    QJsonArray commonWords;
+    for (int i = 1; i <= kMany; ++i) {
+        participants.append(QJsonObject{{"CanHuiRen_Id", i}, {"TrueName", QStringLiteral("人%1").arg(i)}});
+        // The first participants' good sign-ins come last.
+        signIns.prepend(QJsonObject{{"CanHuiRenId", i}, {"Score", 0.9}});
+        replacements.append(QJsonObject{{"ReplaceWord_Id", i},
+                                        {"VoiceWord", QStringLiteral("<%1>").arg(i)},
+                                        {"ReplaceWord", QStringLiteral("[%1]").arg(i)},
+                                        {"WordState", 1}});
+        commonWords.append(QJsonObject{{"VobWord", QStringLiteral("词%1").arg(i)}, {"WordWeights", "三级"}});
+    }
+    StandIn &standIn = m_fx->standIn();
+    standIn.reply("realtimeconf/pagelist", listOf({record(5, QString(), 0)}));
+    standIn.reply("realtimeconf/getinfo",
+                  info({{"Task_Id", 5}, {"NewId", kNewId}, {"TaskName", "会议5"}, {"VoiceName", ""},
+                        {"CanHuiRen", "所有人"},
+                        {"CanHuiQiandao", QString::fromUtf8(QJsonDocument(signIns).toJson(QJsonDocument::Compact))}}));
+    standIn.reply("canhuiren/getseledlist", listOf(participants));
+    standIn.reply("replaceword/replist", listOf(replacements));
+    standIn.reply("commonword/rtcwordlist", listOf(commonWords));
+    click("btnRealTimeConfPageRefresh");
+    QTRY_COMPARE(w<QListWidget>("listWidgetRealTimeConf")->count(), 1);
+
+    expectIgnored("meeting participants", ReplyBounds::kMeetingParticipants);
+    expectIgnored("replacement words", ReplyBounds::kReplacementWords);
+    expectIgnored("common words", ReplyBounds::kCommonWords);
+    QVERIFY(m_fx->startListedMeeting());
+
+    // The first participants, in order, with what their sign-ins say.
+    const QString people = QStringLiteral("listRealTimeConfCanHuiRenList");
+    QCOMPARE(w<QListWidget>(people)->count(), ReplyBounds::kMeetingParticipants);
+    const auto *last = cardAt<RealTimeConfCanHuiRenListItem>(people, ReplyBounds::kMeetingParticipants - 1);
+    QVERIFY(last);
+    QCOMPARE(last->findChild<QLabel *>("labTrueName")->text(),
+             QStringLiteral("人%1").arg(ReplyBounds::kMeetingParticipants));
+    QCOMPARE(last->findChild<QPushButton *>("checkedItemBtn")->text(), QStringLiteral("已签"));
+
+    // The first replacement words, shown and applied; the rest neither.
+    const QString words = QStringLiteral("listRealTimeConfReplaceWord");
+    const int n = ReplyBounds::kReplacementWords;
+    QCOMPARE(w<QListWidget>(words)->count(), n);
+    QVERIFY(cardAt<RealTimeConfReplaceListItem>(words, n - 1));
+    QCOMPARE(m_fx->window()->recordSpeech()->replaceContent(QStringLiteral("<1><%1><%2>").arg(n).arg(n + 1)),
+             QStringLiteral("[1][%1]<%2>").arg(n).arg(n + 1));
+
+    // The first common words go to the engine.
+    const QStringList vocabulary = vocabularySent();
+    QCOMPARE(vocabulary.size(), ReplyBounds::kCommonWords);
+    QVERIFY(vocabulary.contains(QStringLiteral("词%1").arg(ReplyBounds::kCommonWords)));
+
+    // Each tab rebuilds its cards, now on show, in a moment: without the
+    // bounds it would take minutes.
+    struct Tab
+    {
+        QString button;
+        QString list;
+        const char *logged;
+        int bound;
+    };
+    for (const Tab &tab : {Tab{"btnTabRealTimeConfReplace", words, "replacement words", n},
+                           Tab{"btnTabRealTimeConfCanHuiRen", people, "meeting participants",
+                               ReplyBounds::kMeetingParticipants}}) {
+        expectIgnored(tab.logged, tab.bound);
+        QElapsedTimer building;
+        building.start();
+        click(tab.button);
+        QVERIFY2(building.elapsed() < kQuickMs, qPrintable(QString::number(building.elapsed())));
+        QVERIFY(w<QListWidget>(tab.list)->isVisible());
+        QCOMPARE(w<QListWidget>(tab.list)->count(), tab.bound);
+    }
+    QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+void TestMainWndSlowServer::meetingFormListsStopAtTheirBounds()
+{
+    QJsonArray models;
+    QJsonArray people;
+    QStringList everyone;
+    for (int i = 1; i <= kMany; ++i) {
+        models.append(QJsonObject{{"TxtName", QStringLiteral("模型%1").arg(i)}, {"NewId", kNewId}});
+        people.append(QJsonObject{{"TrueName", QStringLiteral("人%1").arg(i)}});
+        everyone << QStringLiteral("人%1").arg(i);
+    }
+    StandIn &standIn = m_fx->standIn();
+    standIn.reply("realtimeconf/pagelist", listOf({record(5, QString(), 0)}));
+    // A meeting that names everyone.
+    standIn.reply("realtimeconf/getinfo",
+                  info({{"Task_Id", 5}, {"TaskName", "会议5"}, {"CanHuiRen", everyone.join(',')}}));
+    standIn.reply("txttrain/getmodel", listOf(models));
+    standIn.reply("canhuiren/getcombolist", listOf(people));
+    click("btnRealTimeConfPageRefresh");
+    QTRY_COMPARE(w<QListWidget>("listWidgetRealTimeConf")->count(), 1);
+
+    expectIgnored("language models", ReplyBounds::kLanguageModels);
+    expectIgnored("meeting form participants", ReplyBounds::kParticipantDirectory);
+    QElapsedTimer opening;
+    opening.start();
+    QTest::mouseClick(cardButton("listWidgetRealTimeConf", 0, "modItemBtn"), Qt::LeftButton);
+    QVERIFY2(opening.elapsed() < kQuickMs, qPrintable(QString::number(opening.elapsed())));
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 1);
+
+    auto *modelBox = w<QComboBox>("txtModelName");
+    QCOMPARE(modelBox->count(), 1 + ReplyBounds::kLanguageModels);
+    QCOMPARE(modelBox->itemText(ReplyBounds::kLanguageModels),
+             QStringLiteral("模型%1").arg(ReplyBounds::kLanguageModels));
+    // Every participant listed is ticked.
+    auto *participantBox = w<MulSelectComboBox>("txtCanHuiRen");
+    QCOMPARE(participantBox->count(), ReplyBounds::kParticipantDirectory);
+    QCOMPARE(participantBox->currentText(), everyone.mid(0, ReplyBounds::kParticipantDirectory));
+    QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -205,6 +205,14 @@ void TestWidgetCombo::setCurrentTextOnlyChecks()
     QVERIFY(!f.box(2)->isChecked());
     QCOMPARE(spy.count(), 1);
     QCOMPARE(f.combo->currentText(), QStringList({"张三", "李四"}));
+
+    // Several new ticks at once: the face is joined once, in row order.
+    Fixture g;
+    QSignalSpy joined(g.combo, &MulSelectComboBox::selectionChange);
+    g.combo->setCurrentText({"王五", "张三"});
+    QCOMPARE(joined.count(), 1);
+    QCOMPARE(joined.at(0).at(0).toString(), QStringLiteral("张三,王五"));
+    QCOMPARE(g.line()->toolTip(), QStringLiteral("张三,王五"));
 }
 
 void TestWidgetCombo::activatingRows()

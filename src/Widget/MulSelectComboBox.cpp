@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 
 MulSelectComboBox::MulSelectComboBox(QWidget *parent)
     : QComboBox(parent)
@@ -46,11 +47,20 @@ QStringList MulSelectComboBox::currentText() const
 
 void MulSelectComboBox::setCurrentText(const QStringList &texts)
 {
+    // A stored meeting may name many participants: each name is looked up,
+    // not searched for, and the face is joined once for all the new ticks.
+    const QSet<QString> named(texts.cbegin(), texts.cend());
+    bool ticked = false;
     for (int row = 0; row < list_widget_->count(); ++row) {
         auto *box = checkBoxAt(row);
-        if (box && texts.contains(box->text(), Qt::CaseSensitive))
-            box->setChecked(true);
+        if (!box || box->isChecked() || !named.contains(box->text()))
+            continue;
+        const QSignalBlocker quiet(box);
+        box->setChecked(true);
+        ticked = true;
     }
+    if (ticked)
+        stateChange(0);
 }
 
 void MulSelectComboBox::TextClear()

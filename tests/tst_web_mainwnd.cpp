@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -38,6 +40,7 @@ private slots:
     void logOutForgetsCredentialsAndCloses_data();
     void logOutForgetsCredentialsAndCloses();
     void logOutRefusedWhenSettingsAreReadOnly();
+    void webPagesComeAfterTheWindowShows();
 
 private:
     // Shows the window and waits until its first list request has failed.
@@ -66,6 +69,22 @@ void TestMainWndShell::cleanup()
     QFile::setPermissions(LoginStore::configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     delete m_dir;
     delete m_boxes;
+}
+
+// The web engine starts only once the window is on screen; then every
+// editor view loads its page ahead of its first use.
+void TestMainWndShell::webPagesComeAfterTheWindowShows()
+{
+    CMainWnd wnd;
+    const QList<QWebEngineView *> views = wnd.findChildren<QWebEngineView *>();
+    QCOMPARE(views.size(), 4);
+    QVERIFY(wnd.findChildren<QWebEnginePage *>().isEmpty());
+    showAndSettle(wnd);
+    for (QWebEngineView *view : views) {
+        QTRY_VERIFY(view->findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly));
+        QCOMPARE(view->findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly)->requestedUrl().query(),
+                 QStringLiteral("ahead"));
+    }
 }
 
 void TestMainWndShell::showAndSettle(CMainWnd &wnd)

@@ -538,6 +538,17 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
     QTRY_VERIFY(engineFrames("open").size() > opened);
     sendToEngine(engineMessage("SentenceEnd", {{"result", "第二次"}, {"begin_time", 200}, {"time", 1000}}));
     QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第二次")));
+    // The monitor holds the second run; the page follows it on the meeting's
+    // timeline.
+    PreviewPage *bridge = nullptr;
+    for (PreviewPage *b : m_fx->window()->findChildren<PreviewPage *>()) {
+        if (b->model() == QLatin1String("realtimeconfstart"))
+            bridge = b;
+    }
+    QVERIFY(bridge);
+    QSignalSpy follow(bridge, &PreviewPage::setPlayCurrented);
+    emit CMainWnd::m_StreamPlayer->signal_positionChanged(500, 1000);
+    QCOMPARE(follow.last().first().toInt(), int(firstMs + 500));
     QTRY_VERIFY(readFile(meetingWav() + ".pcm").contains(m_feedBlock.left(64)));
     // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
     m_feed.stop();

@@ -64,7 +64,6 @@ private slots:
     void unwritableWavKeepsPcm();
     void failedWriteEndsTheRecording();
     void refusedEngineIsNotRetried();
-    void deviceListHasEachNameOnce();
 
 private:
     void feed(const QByteArray &pcm);
@@ -375,17 +374,6 @@ void TestAudioCapture::refusedEngineIsNotRetried()
     m_engine.send({{"action", "token"}, {"token", "plomvek"}});
     QVERIFY(m_client->stopSpeechRecord());
     checkWav(wavPath, first + second);
-}
-
-void TestAudioCapture::deviceListHasEachNameOnce()
-{
-    QStringList names;
-    for (const QAudioDeviceInfo &device : RecordSpeech::getDeviceList()) {
-        QVERIFY(!device.isNull());
-        QVERIFY(!names.contains(device.deviceName()));
-        names << device.deviceName();
-    }
-    QVERIFY(names.contains(QStringLiteral("fifosrc")));
 }
 
 QTEST_MAIN(TestAudioCapture)

@@ -530,20 +530,6 @@ void RecordSpeech::textFrameReceived(const QString &, bool)
 
 // ---- Capture ----------------------------------------------------------------
 
-QList<QAudioDeviceInfo> RecordSpeech::getDeviceList()
-{
-    QList<QAudioDeviceInfo> devices;
-    QStringList names;
-    for (const QAudioDeviceInfo &device : QAudioDeviceInfo::availableDevices(QAudio::AudioInput)) {
-        const QString name = device.deviceName();
-        if (device.isNull() || name.startsWith(QChar(0xFFFD)) || names.contains(name))
-            continue;
-        names << name;
-        devices << device;
-    }
-    return devices;
-}
-
 void RecordSpeech::setAudioDeviceInfo(const QAudioDeviceInfo &device)
 {
     m_AudioDeviceInfo = device;

@@ -75,7 +75,6 @@ public:
     QString replaceContent(const QString &text) const;
 
     // Capture.
-    static QList<QAudioDeviceInfo> getDeviceList();
     void setAudioDeviceInfo(const QAudioDeviceInfo &device);
     void setAudioFilePath(const QString &path);
     void initRecord();

@@ -8,7 +8,11 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -21,36 +25,77 @@ struct Answer
 };
 
 // Reads whole requests (head and Content-Length body) and answers each with
-// the next scripted answer; no answer left: stays silent.
-class ScriptedServer : public QTcpServer
+// the next scripted answer; no answer left: stays silent. It runs on a
+// thread of its own, as a post blocks the thread that makes it; the test
+// reaches it only between posts.
+class ScriptedServer
 {
 public:
     ScriptedServer()
     {
-        listen(QHostAddress::LocalHost);
-        m_port = serverPort();
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/uploadvoice?x=1").arg(m_port)); }
-
-    QList<Answer> answers;
-    QList<QByteArray> requests; // each whole, head and body
-    int connections = 0;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        ++connections;
-        auto pending = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket, pending] {
-            *pending += socket->readAll();
-            takeRequests(socket, *pending);
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
+        run([this] {
+            m_server = new QTcpServer;
+            QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { takeConnections(); });
+            m_server->listen(QHostAddress::LocalHost);
+            m_port = m_server->serverPort();
         });
+    }
+    ~ScriptedServer()
+    {
+        run([this] { delete m_server; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/uploadvoice?x=1").arg(m_port)); }
+    void answer(const Answer &answer)
+    {
+        run([&] { m_answers << answer; });
+    }
+    QList<QByteArray> requests() // each whole, head and body
+    {
+        QList<QByteArray> taken;
+        run([&] { taken = m_requests; });
+        return taken;
+    }
+    int connections()
+    {
+        int count = 0;
+        run([&] { count = m_connections; });
+        return count;
+    }
+    void stopListening()
+    {
+        run([this] { m_server->close(); });
     }
 
 private:
+    QThread m_thread;
+    QObject m_context; // lives on m_thread
+    QTcpServer *m_server = nullptr;
     quint16 m_port = 0;
+    QList<Answer> m_answers;
+    QList<QByteArray> m_requests;
+    int m_connections = 0;
+
+    void run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+
+    void takeConnections()
+    {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            ++m_connections;
+            auto pending = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+                *pending += socket->readAll();
+                takeRequests(socket, *pending);
+            });
+        }
+    }
 
     void takeRequests(QTcpSocket *socket, QByteArray &pending)
     {
@@ -63,11 +108,11 @@ private:
             const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
             if (pending.size() < headEnd + 4 + length)
                 return;
-            requests << pending.left(headEnd + 4 + length);
+            m_requests << pending.left(headEnd + 4 + length);
             pending.remove(0, headEnd + 4 + length);
-            if (answers.isEmpty())
+            if (m_answers.isEmpty())
                 return;
-            const Answer answer = answers.takeFirst();
+            const Answer answer = m_answers.takeFirst();
             socket->write(answer.bytes);
             if (answer.close)
                 socket->disconnectFromHost();
@@ -82,6 +127,8 @@ QByteArray bodyOf(const QByteArray &request)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Answer)
+
 class TestHttpConnection : public QObject
 {
     Q_OBJECT
@@ -90,6 +137,7 @@ private slots:
     void replies_data();
     void replies();
     void bodyIsStreamedFromItsDevicesOverOneConnection();
+    void keptConnectionClosedMeanwhileIsMadeAgain_data();
     void keptConnectionClosedMeanwhileIsMadeAgain();
     void silentServerIsGivenUpAtTheStallLimit();
     void refusedConnectionFailsAtOnce();
@@ -136,7 +184,8 @@ void TestHttpConnection::replies_data()
     QTest::newRow("declared too long") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nx")
                                        << false << QByteArray();
     QTest::newRow("chunk too long") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                                  "7fffffffffff\r\nx")
+                                                  "7fffffffffff\r\n")
+                                               + QByteArray(HttpConnection::kMaxReplyBytes + 1, 'x')
                                     << false << QByteArray();
     QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
                                     << false << QByteArray();
@@ -152,45 +201,58 @@ void TestHttpConnection::replies()
     QFETCH(bool, close);
     QFETCH(QByteArray, body);
     ScriptedServer server;
-    server.answers << Answer{answer, close};
+    server.answer({answer, close});
     HttpConnection connection;
     QCOMPARE(post(connection, server, {"a=1"}), body);
-    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestHttpConnection::bodyIsStreamedFromItsDevicesOverOneConnection()
 {
     ScriptedServer server;
     const QByteArray ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-    server.answers << Answer{ok} << Answer{ok};
+    server.answer({ok});
+    server.answer({ok});
     QByteArray big(3 * 1024 * 1024 + 7, Qt::Uninitialized);
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 13 + i / 1021);
     HttpConnection connection;
     QCOMPARE(post(connection, server, {"head|", big, "|tail"}), QByteArray("ok"));
     QCOMPARE(post(connection, server, {"", "second"}), QByteArray("ok"));
-    QCOMPARE(server.connections, 1);
-    QCOMPARE(server.requests.size(), 2);
-    QCOMPARE(bodyOf(server.requests.at(0)), "head|" + big + "|tail");
-    QCOMPARE(bodyOf(server.requests.at(1)), QByteArray("second"));
-    const QByteArray head = server.requests.at(0).left(server.requests.at(0).indexOf("\r\n\r\n") + 2);
-    QVERIFY(head.startsWith("POST /uploadvoice?x=1 HTTP/1.1\r\n"));
-    QVERIFY(head.contains(QStringLiteral("\r\nHost: 127.0.0.1:%1\r\n").arg(server.serverPort()).toLatin1()));
-    QVERIFY(head.contains("\r\nAccept: application/json\r\n"));
-    QVERIFY(head.contains("\r\nContent-Length: " + QByteArray::number(big.size() + 10) + "\r\n"));
+    QCOMPARE(server.connections(), 1);
+    const QList<QByteArray> requests = server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(bodyOf(requests.at(0)), "head|" + big + "|tail");
+    QCOMPARE(bodyOf(requests.at(1)), QByteArray("second"));
+    // The head, whole: the caller's fields and ours, in this order, and none else.
+    const QByteArray head = requests.at(0).left(requests.at(0).indexOf("\r\n\r\n") + 4);
+    QCOMPARE(head, "POST /uploadvoice?x=1 HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port())
+                       + "\r\nAccept: application/json\r\nContent-Length: " + QByteArray::number(big.size() + 10)
+                       + "\r\nConnection: keep-alive\r\nAccept-Language: en-US,*\r\nUser-Agent: Mozilla/5.0\r\n\r\n");
+}
+
+void TestHttpConnection::keptConnectionClosedMeanwhileIsMadeAgain_data()
+{
+    QTest::addColumn<QList<Answer>>("answers");
+    const QByteArray ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    // The server lets the kept connection go after its first answer, without saying so.
+    QTest::newRow("after its answer") << QList<Answer>{{ok, true}, {ok}};
+    // Or as the next request comes in, unanswered: that one is sent again, whole.
+    QTest::newRow("as the next request comes") << QList<Answer>{{ok}, {QByteArray(), true}, {ok}};
 }
 
 void TestHttpConnection::keptConnectionClosedMeanwhileIsMadeAgain()
 {
+    QFETCH(QList<Answer>, answers);
     ScriptedServer server;
-    const QByteArray ok("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-    // The server lets the kept connection go after its first answer, without saying so.
-    server.answers << Answer{ok, true} << Answer{ok};
+    for (const Answer &answer : answers)
+        server.answer(answer);
     HttpConnection connection;
     QCOMPARE(post(connection, server, {"one"}), QByteArray("ok"));
-    QCOMPARE(post(connection, server, {"two"}), QByteArray("ok"));
-    QCOMPARE(server.connections, 2);
-    QCOMPARE(bodyOf(server.requests.last()), QByteArray("two"));
+    QCOMPARE(post(connection, server, {"tw", "o"}), QByteArray("ok"));
+    QCOMPARE(server.connections(), 2);
+    QCOMPARE(server.requests().size(), answers.size());
+    QCOMPARE(bodyOf(server.requests().last()), QByteArray("two"));
 }
 
 void TestHttpConnection::silentServerIsGivenUpAtTheStallLimit()
@@ -202,15 +264,15 @@ void TestHttpConnection::silentServerIsGivenUpAtTheStallLimit()
     QCOMPARE(post(connection, server, {"anyone?"}, 300), QByteArray());
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     // The connection that gave up is not used again.
-    server.answers << Answer{"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"};
+    server.answer({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     QCOMPARE(post(connection, server, {"again"}), QByteArray("ok"));
-    QCOMPARE(server.connections, 2);
+    QCOMPARE(server.connections(), 2);
 }
 
 void TestHttpConnection::refusedConnectionFailsAtOnce()
 {
     ScriptedServer server;
-    server.close(); // its port now refuses
+    server.stopListening(); // its port now refuses
     HttpConnection connection;
     QElapsedTimer clock;
     clock.start();

@@ -1,76 +1,66 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
-#include <QObject>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
 
-class QEventLoop;
 class QIODevice;
-class QTcpSocket;
-class QTimer;
+struct curl_slist;
 
-// One HTTP/1.1 connection to the server that stays open from one post to
-// the next, for a thread that posts much in a row (the audio upload's
-// parts). The request body is streamed from its devices as the socket takes
-// it, and small writes go out at once: Qt's network access manager leaves
-// Nagle's algorithm on, so each part's last segment waited for the server's
-// delayed acknowledgement, and hands every block of the body across to its
-// own network thread.
+// A connection to the server that stays open from one post to the next, for
+// a thread that posts much in a row (the audio upload's parts), through
+// libcurl: it keeps the connection, sends small writes at once (no Nagle
+// delay on each part's last segment) and reads the server's replies in all
+// their forms. The request body is streamed from its devices as the
+// connection takes it.
 //
-// Used on the thread that made it; post() waits in a local event loop.
-class HttpConnection : public QObject
+// post() blocks the thread that calls it, which must be the one that made
+// the object; interrupt() may come from any thread.
+class HttpConnection
 {
-    Q_OBJECT
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
-    // Replies are short JSON texts; a longer one is refused unread.
+    // Replies are short JSON texts; a longer one is refused.
     static constexpr qint64 kMaxReplyBytes = 16 * 1024 * 1024;
 
-    explicit HttpConnection(QObject *parent = nullptr);
-    ~HttpConnection() override;
+    HttpConnection();
+    ~HttpConnection();
+    HttpConnection(const HttpConnection &) = delete;
+    HttpConnection &operator=(const HttpConnection &) = delete;
 
     // Posts the body, read in turn from each device (open, read from its
     // start). Gives up when nothing moved either way for stallMs, or after
-    // totalMs in all (0: no such limit), or when `cancelled` says so on a
-    // checkCancelled(). Returns the reply body, or an empty one on any
-    // failure or HTTP error status (logged as "Error: ...").
+    // totalMs in all (0: no such limit), or when `cancelled` says so (it is
+    // asked at least on every interrupt()). Returns the reply body, or an
+    // empty one on any failure or HTTP error status (logged as "Error: ...").
     QByteArray post(const QUrl &url, const Headers &headers, const QList<QIODevice *> &body, int stallMs,
                     int totalMs, const std::function<bool()> &cancelled);
 
-public slots:
-    // Ends the post in flight if its `cancelled` now says so. Queued here
-    // from any thread.
-    void checkCancelled();
+    // Has the post in flight ask its `cancelled` at once. Safe from any thread
+    // while the object lives.
+    void interrupt();
 
 private:
-    enum class Outcome { Done, Failed, Stale };
+    friend struct HttpConnectionCallbacks;
 
-    bool isOpenTo(const QUrl &url) const;
-    void connectTo(const QUrl &url);
-    Outcome exchange(const QByteArray &head, const QList<QIODevice *> &body, int stallMs, int totalMs);
-    void restartStallTimer();
-    void pump();
-    // Takes a whole reply from m_in when it is there.
-    bool parseReply();
-    void fail(const QString &reason);
+    void setUp(const QUrl &url, const Headers &headers, qint64 length, int stallMs, int totalMs);
+    // Runs the transfer to its end; false (logged) when it failed.
+    bool transfer(int stallMs, const std::function<bool()> &cancelled);
+    qint64 bytesMoved() const;
 
-    QTcpSocket *m_socket = nullptr;
-    QUrl m_server; // scheme, host and port of the open connection
+    void *m_multi = nullptr; // CURLM *: holds the kept connection
+    void *m_easy = nullptr;  // CURL *: the one transfer, set up anew per post
+    curl_slist *m_headers = nullptr;
+    char m_errorText[256] = {}; // curl's own words for a failure
 
-    // The exchange in flight.
-    QEventLoop *m_loop = nullptr;
-    QTimer *m_stallTimer = nullptr;
-    std::function<bool()> m_cancelled;
+    // The post in flight.
     QList<QIODevice *> m_body;
     int m_bodyIndex = 0;
-    QByteArray m_in;
-    bool m_replied = false;
-    bool m_failed = false;
-    bool m_keepAlive = true;
-    int m_status = 0;
-    QByteArray m_replyBody;
+    QByteArray m_reply;
+    QString m_failure; // why a callback ended the transfer
 };

@@ -311,7 +311,7 @@ void TolvBase::abort()
     if (m_reply)
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
     if (m_busyConnection)
-        QMetaObject::invokeMethod(m_busyConnection, &HttpConnection::checkCancelled, Qt::QueuedConnection);
+        m_busyConnection->interrupt();
 }
 
 bool TolvBase::isValidMobile(const QString &phoneNum)

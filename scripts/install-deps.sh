@@ -9,8 +9,9 @@ packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
   libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
   libcpp-httplib-dev qtkeychain-qt5-dev zlib1g-dev libpulse-dev libzip-dev libcurl4-openssl-dev
-  # run: Qt's own Chinese texts, opening files and web pages with the desktop's programs
-  qttranslations5-l10n xdg-utils
+  # run: Qt's own Chinese texts, opening files and web pages with the desktop's programs,
+  # the certificates an https server is checked against
+  qttranslations5-l10n xdg-utils ca-certificates
   # run and test headless: display, tray, sound, a CJK font, keyring
   xvfb xauth trayer pulseaudio pulseaudio-utils gstreamer1.0-plugins-good
   fonts-wqy-microhei dbus gnome-keyring

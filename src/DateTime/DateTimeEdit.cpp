@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemDelegate>
-#include <QStyle>
 #include <QTableWidget>
 
 #include "DateTime/DateTimeWidget.h"
@@ -19,10 +18,24 @@ constexpr int kPanelHeight = 562;
 DateTimeEdit::DateTimeEdit(QWidget *parent)
     : QComboBox(parent)
 {
-    initPage();
+    // Set before anything asks the style about the box, so the style
+    // sheet's rules for "datetime" apply from the first polish on.
+    setProperty("type", QStringLiteral("datetime"));
+    setEditable(true);
+    setEditText(QDateTime::currentDateTime().toString(kTextFormat));
 }
 
-void DateTimeEdit::initPage()
+void DateTimeEdit::showPopup()
+{
+    // A form holds several of these fields and most are never opened: the
+    // calendar panel is built the first time it is asked for, not with the
+    // form.
+    if (!m_panel)
+        buildPanel();
+    QComboBox::showPopup();
+}
+
+void DateTimeEdit::buildPanel()
 {
     // The popup's single cell carries the calendar panel instead of a list.
     auto *table = new QTableWidget;
@@ -40,16 +53,14 @@ void DateTimeEdit::initPage()
     panel->setMinimumHeight(kPanelHeight);
     panel->setMinimumWidth(kPanelWidth);
     table->setCellWidget(0, 0, panel);
+    if (m_shownDateTime.isValid())
+        panel->showDateTime(m_shownDateTime);
 
+    // The model's one empty row would become the text: keep the field's.
+    const QString text = currentText();
     setModel(table->model());
     setView(table);
-    setEditable(true);
-    setProperty("type", QStringLiteral("datetime"));
-    // Building the popup has already polished the combo box: re-apply the
-    // style sheet so the rules for "datetime" take effect.
-    style()->unpolish(this);
-    style()->polish(this);
-    setEditText(QDateTime::currentDateTime().toString(kTextFormat));
+    setEditText(text);
 
     connect(panel, QOverload<const QDateTime &>::of(&DateTimeWidget::signal_dateTime), this,
             [this](const QDateTime &dateTime) {
@@ -62,5 +73,7 @@ void DateTimeEdit::initPage()
 void DateTimeEdit::setDateTime(const QDateTime &dateTime)
 {
     setEditText(dateTime.toString(kTextFormat));
-    m_panel->showDateTime(dateTime);
+    m_shownDateTime = dateTime;
+    if (m_panel)
+        m_panel->showDateTime(dateTime);
 }

@@ -17,10 +17,14 @@ public:
     // Shows the moment as text and moves the calendar to it.
     void setDateTime(const QDateTime &dateTime);
 
+    void showPopup() override;
+
 private:
-    void initPage();
+    void buildPanel();
 
     DateTimeWidget *m_panel = nullptr;
+    // The moment last given, for a panel built after it.
+    QDateTime m_shownDateTime;
 };
 
 #endif // DATETIMEEDIT_H

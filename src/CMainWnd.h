@@ -146,8 +146,10 @@ public:
     // The one upload worker of the program, shared by every page that sends
     // audio to the server. The window owns it so that quitting can stop it.
     UploadVoiceThread &uploadVoice() { return m_UploadVoice; }
-    // The player of the editors and the clip page.
-    QMediaPlayer &mediaPlayer() { return m_mediaPlayer; }
+    // The player of the editors and the clip page, made on first use: its
+    // media back end takes a while to start and is not needed to show the
+    // window.
+    QMediaPlayer &mediaPlayer();
 
     QString loginUserName() const { return m_LoginUserName; }
     int loginUserId() const { return m_LoginUserId; }
@@ -891,7 +893,7 @@ private:
     QSettings *m_Setting = nullptr;
     QString m_CurrentPath;
     QString m_CurDataPath;
-    QMediaPlayer m_mediaPlayer;
+    std::unique_ptr<QMediaPlayer> m_mediaPlayer;
 
     // The list-page mechanism of each record page.
     std::unique_ptr<ListPage<RealTimeConfInfo, RealTimeConfListItem>> m_RealTimeConfPage;

@@ -151,17 +151,17 @@ void CMainWnd::slot_change_clipduration(qint64 startTime, qint64 endTime)
 
 void CMainWnd::slot_change_playtime(qint64 playTime)
 {
-    m_mediaPlayer.setPosition(playTime);
-    if (m_mediaPlayer.state() != QMediaPlayer::PlayingState)
-        m_mediaPlayer.play();
+    mediaPlayer().setPosition(playTime);
+    if (mediaPlayer().state() != QMediaPlayer::PlayingState)
+        mediaPlayer().play();
 }
 
 void CMainWnd::on_btnVoiceClipPlay_clicked()
 {
-    if (m_mediaPlayer.state() == QMediaPlayer::PlayingState)
-        m_mediaPlayer.pause();
+    if (mediaPlayer().state() == QMediaPlayer::PlayingState)
+        mediaPlayer().pause();
     else
-        m_mediaPlayer.play();
+        mediaPlayer().play();
 }
 
 void CMainWnd::on_btnVoiceClipCloseVoice_clicked()
@@ -189,9 +189,9 @@ void CMainWnd::on_btnVoiceClipCloseVoice_clicked()
     plot->clearGraphs();
     plot->replot(QCustomPlot::rpRefreshHint);
 
-    if (m_mediaPlayer.state() == QMediaPlayer::PlayingState) {
-        m_mediaPlayer.setPosition(0);
-        m_mediaPlayer.stop();
+    if (m_mediaPlayer && m_mediaPlayer->state() == QMediaPlayer::PlayingState) {
+        m_mediaPlayer->setPosition(0);
+        m_mediaPlayer->stop();
     }
     m_CurrentSave = true;
 }

@@ -97,14 +97,14 @@ void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int 
     m_WebEditIndex = index;
     m_WebEditStartTime = qint64(startTime) * 1000;
     m_WebEditEndTime = qint64(endTime) * 1000;
-    playFrom(m_mediaPlayer, model, m_WebEditStartTime, m_LiveTimelineMs);
+    playFrom(mediaPlayer(), model, m_WebEditStartTime, m_LiveTimelineMs);
 }
 
 void CMainWnd::slot_jsSetEditPlay(QString model, int startTime)
 {
     m_WebIsEdit = false;
     m_WebEditStartTime = qint64(startTime) * 1000;
-    playFrom(m_mediaPlayer, model, m_WebEditStartTime, m_LiveTimelineMs);
+    playFrom(mediaPlayer(), model, m_WebEditStartTime, m_LiveTimelineMs);
 }
 
 void CMainWnd::slot_jsSetEditChange(QString, bool)

@@ -101,10 +101,6 @@ void CMainWnd::initEditors()
         connect(bridge, &PreviewPage::sign_jsSetEditPlay, this, &CMainWnd::slot_jsSetEditPlay);
     }
 
-    m_mediaPlayer.setNotifyInterval(200);
-    connect(&m_mediaPlayer, &QMediaPlayer::stateChanged, this, &CMainWnd::mediaStateChanged);
-    connect(&m_mediaPlayer, &QMediaPlayer::durationChanged, this, &CMainWnd::mediaDurationChanged);
-    connect(&m_mediaPlayer, &QMediaPlayer::positionChanged, this, &CMainWnd::mediaPositionChanged);
     for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
                               ui->widOffLineConfModifyWav}) {
         connect(plot, &QCustomPlot::mousePress, this, &CMainWnd::mousePress);
@@ -427,6 +423,18 @@ void CMainWnd::showDownloadFailure(QLabel *tip)
     tip->setStyleSheet(QStringLiteral("QLabel#%1{color:red;}").arg(tip->objectName()));
 }
 
+QMediaPlayer &CMainWnd::mediaPlayer()
+{
+    if (!m_mediaPlayer) {
+        m_mediaPlayer = std::make_unique<QMediaPlayer>();
+        m_mediaPlayer->setNotifyInterval(200);
+        connect(m_mediaPlayer.get(), &QMediaPlayer::stateChanged, this, &CMainWnd::mediaStateChanged);
+        connect(m_mediaPlayer.get(), &QMediaPlayer::durationChanged, this, &CMainWnd::mediaDurationChanged);
+        connect(m_mediaPlayer.get(), &QMediaPlayer::positionChanged, this, &CMainWnd::mediaPositionChanged);
+    }
+    return *m_mediaPlayer;
+}
+
 void CMainWnd::loadVoice(const QString &wavPath)
 {
     m_LoadVoiceThread->setFilePath(wavPath);
@@ -437,8 +445,8 @@ void CMainWnd::slot_loadVoiceCompelete(QString fileName, DoubleVector waveData, 
                                        qint64 duration)
 {
     m_wavFileHeader = waveheader;
-    m_mediaPlayer.setMedia(QUrl::fromLocalFile(fileName));
-    m_mediaPlayer.setPosition(0);
+    mediaPlayer().setMedia(QUrl::fromLocalFile(fileName));
+    mediaPlayer().setPosition(0);
     // Only a save or a fresh opening says the content is saved; a recording
     // that finishes loading after an edit leaves the edit unsaved.
     resetEditMarks();
@@ -479,10 +487,10 @@ void CMainWnd::drawWave(QCustomPlot *plot, const DoubleVector &points, int len)
 
 void CMainWnd::togglePlay()
 {
-    if (m_mediaPlayer.state() == QMediaPlayer::PlayingState)
-        m_mediaPlayer.pause();
+    if (mediaPlayer().state() == QMediaPlayer::PlayingState)
+        mediaPlayer().pause();
     else
-        m_mediaPlayer.play();
+        mediaPlayer().play();
 }
 
 void CMainWnd::stepSentence(MainTabMenu tab, bool forward)
@@ -510,11 +518,12 @@ void CMainWnd::leaveEditor(MainTabMenu tab)
         return;
     }
     const std::unique_ptr<Editor> e = editorOf(tab);
-    if (m_mediaPlayer.state() != QMediaPlayer::StoppedState)
-        m_mediaPlayer.stop();
+    if (m_mediaPlayer && m_mediaPlayer->state() != QMediaPlayer::StoppedState)
+        m_mediaPlayer->stop();
     e->stack->setCurrentIndex(0);
     e->view->hide();
-    m_mediaPlayer.setPosition(0);
+    if (m_mediaPlayer)
+        m_mediaPlayer->setPosition(0);
     m_CurrentSave = true;
     resetEditMarks();
 }

@@ -320,11 +320,12 @@ void CMainWnd::on_btnRealTimeConfStartBack_clicked()
         UiHelper::ShowMessageBoxWarn(QStringLiteral("请先保存内容"));
         return;
     }
-    if (m_mediaPlayer.state() != QMediaPlayer::StoppedState)
-        m_mediaPlayer.stop();
+    if (m_mediaPlayer && m_mediaPlayer->state() != QMediaPlayer::StoppedState)
+        m_mediaPlayer->stop();
     ui->stackedRealTimeConf->setCurrentIndex(0);
     ui->txtRealTimeConfStartPreview->close();
-    m_mediaPlayer.setPosition(0);
+    if (m_mediaPlayer)
+        m_mediaPlayer->setPosition(0);
     m_CurrentSave = true;
     resetEditMarks();
 }

@@ -122,8 +122,9 @@ void CMainWnd::tabContainer_currentChanged(int index)
     page->resetForEntry();
     if (!page->options().listPageAfterLoad)
         page->showListPage();
-    if ((index == MainOffLineConf || index == MainVoiceFast) && m_mediaPlayer.state() == QMediaPlayer::PlayingState)
-        m_mediaPlayer.stop();
+    if ((index == MainOffLineConf || index == MainVoiceFast) && m_mediaPlayer
+        && m_mediaPlayer->state() == QMediaPlayer::PlayingState)
+        m_mediaPlayer->stop();
     page->load();
     if (page->options().listPageAfterLoad)
         page->showListPage();
@@ -202,6 +203,6 @@ void CMainWnd::on_btnGoBackHome_clicked()
         return;
     }
     ui->stackedWidget->setCurrentIndex(1);
-    if (m_mediaPlayer.state() == QMediaPlayer::PlayingState)
-        m_mediaPlayer.pause();
+    if (m_mediaPlayer && m_mediaPlayer->state() == QMediaPlayer::PlayingState)
+        m_mediaPlayer->pause();
 }

@@ -73,8 +73,8 @@ void CMainWnd::mediaPositionChanged(qint64 position)
     if (m_WebIsEdit && (position < m_WebEditStartTime || position > m_WebEditEndTime)) {
         // A chosen sentence plays once, then waits at its start.
         position = m_WebEditStartTime;
-        m_mediaPlayer.setPosition(position);
-        m_mediaPlayer.pause();
+        mediaPlayer().setPosition(position);
+        mediaPlayer().pause();
     }
     if (m_MainTabMenu == MainVoiceClip) {
         ui->labVoiceClipPlayTime->setText(formatTime(int(position)));
@@ -157,9 +157,9 @@ void CMainWnd::mouseRelease(QMouseEvent *event)
         if (m_wavFileHeader.nBytesPerSecond == 0)
             return;
         const qint64 wholeSecondsMs = qint64(m_wavFileHeader.fileDataSize / m_wavFileHeader.nBytesPerSecond) * 1000;
-        m_mediaPlayer.setPosition(qint64(float(wholeSecondsMs) / float(rect->width()) * dx));
-        if (m_mediaPlayer.state() != QMediaPlayer::PlayingState)
-            m_mediaPlayer.play();
+        mediaPlayer().setPosition(qint64(float(wholeSecondsMs) / float(rect->width()) * dx));
+        if (mediaPlayer().state() != QMediaPlayer::PlayingState)
+            mediaPlayer().play();
     }
     moveCursor(plot, plot->xAxis->pixelToCoord(event->pos().x()));
 }

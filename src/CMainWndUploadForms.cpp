@@ -179,8 +179,8 @@ void CMainWnd::saveUploadForm(MainTabMenu page)
 
 void CMainWnd::cancelUploadForm(MainTabMenu page)
 {
-    if (m_mediaPlayer.state() != QMediaPlayer::StoppedState)
-        m_mediaPlayer.stop();
+    if (m_mediaPlayer && m_mediaPlayer->state() != QMediaPlayer::StoppedState)
+        m_mediaPlayer->stop();
     uploadFormOf(ui, page).stacked->setCurrentIndex(0);
 }
 

@@ -616,6 +616,12 @@ private:
     bool liveUploadFailed(const QString &message);
     // Stops a running recording and writes its WAV file.
     void keepLiveRecording();
+    // The live meeting's final sentences are kept on disk until a save of
+    // the page has them (CMainWndLiveKeep.cpp).
+    void keepLiveSentence(const QString &resultId, int startMs, int endMs, const QString &text);
+    bool restoreLiveSentences(QString *transcript);
+    void sayLiveSentencesRestored();
+    void liveTranscriptSaved(const QString &content);
     QString liveWorkAtStake() const;
     struct LiveUpload
     {

@@ -146,6 +146,8 @@ void CMainWnd::slot_jsSaveContent(QString model, QString newid, QString text, QS
     }
     if (reply.isSuccess())
         m_WebEditSave = true;
+    if (reply.isSuccess() && model == kLiveModel)
+        liveTranscriptSaved(text);
     showSaveTip(tip, reply.isSuccess());
     if (!reply.isSuccess())
         UiHelper::ShowMessageBoxWarn(QStringLiteral("操作失败!"));

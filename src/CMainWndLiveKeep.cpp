@@ -1,10 +1,13 @@
 // Keeping what a live meeting recorded: audio that a recording cut short
 // left behind becomes part of the meeting's recording when the meeting
-// opens, the stop uploads and saves only once the engine has answered, a
-// failed upload can be sent again (now, or when the meeting opens again),
-// and quitting or the end of the desktop session keeps a running recording.
+// opens, final sentences wait on disk until a save has them and come back
+// on the page when the meeting opens unsaved, the stop uploads and saves
+// only once the engine has answered, a failed upload can be sent again
+// (now, or when the meeting opens again), and quitting or the end of the
+// desktop session keeps a running recording.
 #include "CMainWnd.h"
 
+#include "LiveSentenceJournal.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
@@ -13,6 +16,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -78,7 +82,7 @@ void CMainWnd::offerUnsentLiveRecording()
         || m_RecordSpeech->getState() == QAudio::SuspendedState)
         return;
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("本会议的录音尚未上传，是否现在上传？")) == 1)
-        startLiveUpload(liveUploadJob(), false);
+        startLiveUpload(liveUploadJob(), !m_WebEditSave);
 }
 
 CMainWnd::UploadJob CMainWnd::liveUploadJob() const
@@ -151,9 +155,61 @@ QString CMainWnd::liveWorkAtStake() const
     }
     if (!m_WebEditSave) {
         states << QStringLiteral("有尚未保存的内容");
-        outcomes << QStringLiteral("未保存的内容将丢失");
+        const bool live = m_MainTabMenu == MainRealTimeConf && ui->stackedRealTimeConf->currentIndex() == 2;
+        outcomes << (live && QFile::exists(LiveSentenceJournal(m_RealTimeConfWavPath).path())
+                         ? QStringLiteral("识别结果保留在本机，再次打开会议时恢复，其余未保存的修改将丢失")
+                         : QStringLiteral("未保存的内容将丢失"));
     }
     if (states.isEmpty())
         return QString();
     return QStringLiteral("当前%1，退出后%2。").arg(states.join(QStringLiteral("、")), outcomes.join(QStringLiteral("，")));
+}
+
+void CMainWnd::keepLiveSentence(const QString &resultId, int startMs, int endMs, const QString &text)
+{
+    LiveSentenceJournal(m_RealTimeConfWavPath)
+        .append({{QStringLiteral("result_id"), resultId},
+                 {QStringLiteral("start_time"), startMs},
+                 {QStringLiteral("end_time"), endMs},
+                 {QStringLiteral("silence"), 0},
+                 {QStringLiteral("content"), LiveSentenceJournal::storedText(text)}});
+}
+
+// Sentences an earlier visit did not save go after the stored ones; true
+// when there were any.
+bool CMainWnd::restoreLiveSentences(QString *transcript)
+{
+    const LiveSentenceJournal journal(m_RealTimeConfWavPath);
+    const QJsonArray kept = journal.sentences();
+    if (kept.isEmpty())
+        return false;
+    const QString merged = LiveSentenceJournal::withSentences(*transcript, kept);
+    // The page neither shows nor saves a transcript it cannot read; the
+    // sentences wait in their file.
+    if (merged.isNull()) {
+        qWarning() << "stored transcript unreadable, unsaved sentences left in" << journal.path();
+        return false;
+    }
+    *transcript = merged;
+    return true;
+}
+
+void CMainWnd::sayLiveSentencesRestored()
+{
+    // Unsaved: Back asks for a save, and the upload offered saves them.
+    m_WebEditSave = false;
+    const QString said = QStringLiteral("已恢复上次未保存的识别结果");
+    QLabel *tip = ui->labRealTimeConfStartTip;
+    if (tip->text().isEmpty())
+        showLiveTip(tip, said, "green");
+    else
+        tip->setText(QStringLiteral("%1；%2").arg(tip->text(), said));
+}
+
+void CMainWnd::liveTranscriptSaved(const QString &content)
+{
+    QSet<QString> saved;
+    for (const QJsonValue &sentence : QJsonDocument::fromJson(content.toUtf8()).array())
+        saved.insert(sentence.toObject().value(QStringLiteral("result_id")).toString());
+    LiveSentenceJournal(m_RealTimeConfWavPath).forget(saved);
 }

@@ -113,9 +113,10 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     if (CommonUtils::isDirExist(folder))
         m_RealTimeConfWavPath = QStringLiteral("%1/%2").arg(folder, recordingName(data, m_RealTimeConfTaskId));
 
-    const QString transcript = data.contains(QStringLiteral("Content"))
+    QString transcript = data.contains(QStringLiteral("Content"))
         ? QString::fromUtf8(QByteArray::fromBase64(data.value(QStringLiteral("Content")).toString().toUtf8()))
         : QString();
+    const bool restored = restoreLiveSentences(&transcript);
     // A freshly opened meeting has nothing unsaved.
     m_WebEditSave = true;
     m_RealTimeConfStartPreviewPage->initPreviewData(kLiveModel, newId, data.value(QStringLiteral("TaskName")).toString(),
@@ -127,6 +128,8 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     m_LiveTimelineMs = 0;
     ui->labRealTimeConfStartTip->clear();
     recoverLiveRecording();
+    if (restored)
+        sayLiveSentencesRestored();
     fillLiveDevices();
 
     ui->txtRealTimeConfNewId->setText(newId);
@@ -253,8 +256,10 @@ void CMainWnd::ShowSpeechMsg(const SpeechCb &cb)
         // Every twelfth sentence starts a new indented line.
         if (++m_SpeechSentenceNum % 12 == 0)
             m_CurContext = QStringLiteral("<br>　　%1").arg(m_CurContext);
-        emit m_RealTimeConfStartPreviewPage->appendContented(CommonUtils::makeNewId(), int(m_RealtimeStartTime),
+        const QString resultId = CommonUtils::makeNewId();
+        emit m_RealTimeConfStartPreviewPage->appendContented(resultId, int(m_RealtimeStartTime),
                                                              int(m_RealtimeEndTime), m_CurContext, 1);
+        keepLiveSentence(resultId, int(m_RealtimeStartTime), int(m_RealtimeEndTime), m_CurContext);
         // New sentences are work the user has not saved yet.
         m_WebEditSave = false;
         showSubtitle(m_CurContext, false);

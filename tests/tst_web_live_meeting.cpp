@@ -4,9 +4,10 @@
 // recording, upload, registration and transcript save, re-opening a meeting
 // with a stored transcript, and an engine that refuses the task. Nothing
 // recorded is lost: recording a meeting again continues it, a program killed
-// or ended while recording leaves the audio in the meeting's recording, the
-// engine's last sentences after the stop are saved, and a refused upload can
-// be sent again.
+// or ended while recording leaves the audio in the meeting's recording and
+// its unsaved sentences on disk for the next opening, the engine's last
+// sentences after the stop are saved, and a refused upload can be sent
+// again.
 #include "AppStartup.h"
 #include "CMainWnd.h"
 #include "ExitCatcher.h"
@@ -576,18 +577,22 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
 void TestLiveMeeting::recordingOutlivesItsProgram_data()
 {
     QTest::addColumn<bool>("killed");
-    QTest::newRow("killed") << true;
-    QTest::newRow("terminated") << false;
+    QTest::addColumn<bool>("uploadNow");
+    QTest::newRow("killed") << true << true;
+    QTest::newRow("killed, upload later") << true << false;
+    QTest::newRow("terminated") << false << true;
 }
 
 // The program recording in a process of its own, ended from outside: killed
 // (a crash), its recording is what the PCM file holds, taken into the
 // meeting's WAV file when the meeting opens again; terminated, it writes the
-// WAV file itself before it ends. Either way the next opening offers the
-// upload.
+// WAV file itself before it ends. Either way the sentences it did not save
+// come back on the page, unsaved, and the next opening offers the upload,
+// which saves them too; declined, the page's save does.
 void TestLiveMeeting::recordingOutlivesItsProgram()
 {
     QFETCH(bool, killed);
+    QFETCH(bool, uploadNow);
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     startFeeding();
     QProcess child;
@@ -598,6 +603,11 @@ void TestLiveMeeting::recordingOutlivesItsProgram()
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("recording"), 60000);
     const QString wav = meetingWav();
+    const QString spoken = QStringLiteral("结束前说的 <b>&");
+    sendToEngine(engineMessage("SentenceEnd", {{"result", spoken}, {"begin_time", 0}, {"time", 900}}));
+    const QString journal = wav + ".sentences";
+    QTRY_VERIFY(readFile(journal).endsWith("}\n"));
+    QCOMPARE(QFileInfo(journal).permissions() & 0x0077, QFileDevice::Permissions());
     QTRY_VERIFY(QFileInfo(wav + ".pcm").size() >= 32000);
     m_feed.stop();
     if (killed)
@@ -609,6 +619,10 @@ void TestLiveMeeting::recordingOutlivesItsProgram()
     if (killed) {
         QVERIFY(!QFile::exists(wav));
         audio = readFile(wav + ".pcm");
+        // Killed while writing the next sentence: that line is cut short.
+        QFile cut(journal);
+        QVERIFY(cut.open(QIODevice::Append));
+        cut.write(R"({"result_id":"x","start_time":900,"con)");
     } else {
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -619,16 +633,41 @@ void TestLiveMeeting::recordingOutlivesItsProgram()
     }
     QVERIFY(audio.size() >= 32000);
 
+    if (!uploadNow)
+        m_fx->boxes().queueAnswer(0);
     openMeeting();
-    if (killed)
-        QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未完成的录音"));
+    QVERIFY(pageText(".main-content").contains(spoken));
     const QByteArray bytes = readFile(wav);
     QVERIFY(isWholeWav(bytes));
     QCOMPARE(bytes.mid(44), audio.left(audio.size() & ~1));
     QVERIFY(!QFile::exists(wav + ".pcm"));
     QTRY_VERIFY(m_fx->boxes().texts().contains(QStringLiteral("本会议的录音尚未上传，是否现在上传？")));
-    QVERIFY(m_fx->waitForRequests("realtimeconf", "uploadtranstask", 1, 20000));
-    QTRY_VERIFY(!QFile::exists(CMainWnd::unsentMarker(wav)));
+    if (uploadNow) {
+        QVERIFY(m_fx->waitForRequests("realtimeconf", "uploadtranstask", 1, 20000));
+        QTRY_VERIFY(!QFile::exists(CMainWnd::unsentMarker(wav)));
+    } else {
+        QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(),
+                 QStringLiteral("已恢复上次未完成的录音；已恢复上次未保存的识别结果"));
+        click("btnRealTimeConfStartBack");
+        QCOMPARE(m_fx->boxes().shown().last().text, QStringLiteral("请先保存内容"));
+        // The server refuses the first save (it knows no such meeting yet):
+        // the sentences stay on disk.
+        click("btnRealTimeConfStartSave");
+        QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+        QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("保存失败"));
+        QVERIFY(QFile::exists(journal));
+        m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
+        click("btnRealTimeConfStartSave");
+    }
+    const int saves = uploadNow ? 1 : 2;
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", saves, 20000));
+    const QJsonArray saved = savedContent(m_fx->requests("realtimeconf", "SaveContent").at(saves - 1));
+    QCOMPARE(saved.size(), 1);
+    const QJsonObject sentence = saved.first().toObject();
+    QCOMPARE(sentence.value("content").toString(), QStringLiteral("结束前说的 &lt;b&gt;&amp;"));
+    QCOMPARE(sentence.value("start_time").toInt(), 0);
+    QCOMPARE(sentence.value("end_time").toInt(), 900);
+    QTRY_VERIFY(!QFile::exists(journal));
 }
 
 void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
@@ -652,6 +691,7 @@ void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
     QVERIFY2(question.contains(QStringLiteral("正在录音")) && question.contains(QStringLiteral("未保存")),
              qPrintable(question));
     QVERIFY(question.contains(QStringLiteral("确定要退出")));
+    QVERIFY2(question.contains(QStringLiteral("识别结果保留在本机")), qPrintable(question));
     QVERIFY(m_fx->window()->recordSpeech()->isRecording());
 
     // Confirmed, the program ends with the recording in its WAV file.
@@ -662,6 +702,7 @@ void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
     QVERIFY(isWholeWav(bytes));
     QVERIFY(bytes.size() >= 16044);
     QVERIFY(QFile::exists(CMainWnd::unsentMarker(wav)));
+    QVERIFY(readFile(wav + ".sentences").contains("尚未保存"));
 }
 
 void TestLiveMeeting::lastSentenceAfterTheStopIsSaved_data()

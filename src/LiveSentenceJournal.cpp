@@ -1,0 +1,121 @@
+#include "LiveSentenceJournal.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The sentences of whole lines; a last line without its line end was cut
+// short and, like anything that is no object, is no sentence.
+QList<QJsonObject> readLines(const QString &path)
+{
+    QList<QJsonObject> sentences;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sentences;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        if (!line.endsWith('\n'))
+            break;
+        const QJsonDocument doc = QJsonDocument::fromJson(line);
+        if (doc.isObject())
+            sentences << doc.object();
+    }
+    return sentences;
+}
+
+QByteArray lineOf(const QJsonObject &sentence)
+{
+    return QJsonDocument(sentence).toJson(QJsonDocument::Compact) + '\n';
+}
+
+} // namespace
+
+LiveSentenceJournal::LiveSentenceJournal(const QString &wavPath)
+    : m_path(wavPath + QStringLiteral(".sentences"))
+{
+}
+
+bool LiveSentenceJournal::append(const QJsonObject &sentence) const
+{
+    QFile file(m_path);
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+        qWarning() << "sentence not kept:" << m_path << file.errorString();
+        return false;
+    }
+    // Owner-only before the first word is written: it is what was said.
+    if (!existed)
+        file.setPermissions(kOwnerOnly);
+    QByteArray bytes = lineOf(sentence);
+    // A line a crash cut short ends here, so that this one stays whole.
+    char last = '\n';
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.getChar(&last) && last != '\n')
+        bytes.prepend('\n');
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qWarning() << "sentence not kept:" << m_path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QJsonArray LiveSentenceJournal::sentences() const
+{
+    QJsonArray array;
+    for (const QJsonObject &sentence : readLines(m_path))
+        array.append(sentence);
+    return array;
+}
+
+void LiveSentenceJournal::forget(const QSet<QString> &resultIds) const
+{
+    if (!QFile::exists(m_path))
+        return;
+    QByteArray kept;
+    for (const QJsonObject &sentence : readLines(m_path)) {
+        if (!resultIds.contains(sentence.value(QStringLiteral("result_id")).toString()))
+            kept += lineOf(sentence);
+    }
+    if (kept.isEmpty()) {
+        QFile::remove(m_path);
+        return;
+    }
+    // Sentences that came while the save was on its way stay, and the file
+    // is replaced whole or not at all.
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(kept) != kept.size()
+        || !file.commit())
+        qWarning() << "saved sentences left in" << m_path << file.errorString();
+}
+
+QString LiveSentenceJournal::withSentences(const QString &transcript, const QJsonArray &sentences)
+{
+    const QString text = transcript.trimmed();
+    const QString added = QString::fromUtf8(QJsonDocument(sentences).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    if (text.isEmpty())
+        return QStringLiteral("[%1]").arg(added);
+    const QJsonDocument stored = QJsonDocument::fromJson(text.toUtf8());
+    if (!stored.isArray())
+        return QString();
+    // Put in before the closing bracket: the stored sentences stay exactly
+    // as the server gave them.
+    const QString separator = stored.array().isEmpty() || added.isEmpty() ? QString() : QStringLiteral(",");
+    return text.left(text.size() - 1) + separator + added + QLatin1Char(']');
+}
+
+QString LiveSentenceJournal::storedText(const QString &text)
+{
+    static const QString lineBreak = QStringLiteral("<br>");
+    const bool breaks = text.startsWith(lineBreak);
+    QString rest = breaks ? text.mid(lineBreak.size()) : text;
+    rest.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+    rest.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+        .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    return breaks ? lineBreak + rest : rest;
+}

@@ -17,6 +17,7 @@
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebPageDriver.h"
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 
@@ -70,19 +71,6 @@ template <typename Done> bool runUntil(Done done, int timeoutMs)
     return done();
 }
 
-// Runs a script in the view's page and waits for its value.
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    runUntil([&] { return done; }, 60000);
-    return result;
-}
-
 double median(QVector<double> v)
 {
     if (v.isEmpty())
@@ -119,7 +107,7 @@ public:
         return double(clock.nsecsElapsed()) / 1e6;
     }
 
-    QVariant js(const QString &script) { return evaluate(&m_view, script); }
+    QVariant js(const QString &script) { return WebPageDriver::evaluate(&m_view, script, 60000); }
 
     // Emits the positions and returns the mean milliseconds the page spent on
     // each (inside the page) and the mean wall time per update end to end.
@@ -211,7 +199,7 @@ int throughWindow()
         edit->click();
         if (!runUntil([&] { return stack->currentIndex() == 2 && !wnd.loadingLayer()->isVisible(); }, 60000))
             return 1;
-        evaluate(view, QStringLiteral("document.body.offsetHeight"));
+        WebPageDriver::evaluate(view, QStringLiteral("document.body.offsetHeight"), 60000);
         std::printf("%.1f\n", double(clock.nsecsElapsed()) / 1e6);
         std::fflush(stdout);
         wnd.findChild<QPushButton *>(QStringLiteral("btnVoiceFastModifyBack"))->click();

@@ -1,6 +1,7 @@
 // Real mouse events through the window system layer, so drags carry buttons.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "LoginWindowDriver.h"
+#include "ImagePixels.h"
 #include "MessageBoxSpy.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -193,13 +194,7 @@ private slots:
         d.fill(standIn.demoUser(), QStringLiteral("wrong-password"), QStringLiteral("@code"));
         d.submit();
         QTRY_COMPARE(d.message(), refusal);
-        const QImage shown = d.child<QLabel>("labMessage")->grab().toImage();
-        int marked = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x)
-                marked += shown.pixelColor(x, y) == mark ? 1 : 0;
-        }
-        QCOMPARE(marked, 0);
+        QCOMPARE(pixelsOfColour(d.child<QLabel>("labMessage")->grab().toImage(), mark), 0);
     }
 
     void captchaClickDrawsNewCode()

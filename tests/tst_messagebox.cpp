@@ -1,5 +1,6 @@
 // Real mouse events through the window system layer, so drags carry buttons.
 #define QTEST_QPA_MOUSE_HANDLING
+#include "ImagePixels.h"
 #include "MessageBoxSpy.h"
 #include "UiHelper.h"
 #include "frmMessageBox.h"
@@ -202,13 +203,7 @@ private slots:
         QVERIFY(box);
         auto *info = child<QLabel>(box, "labInfo");
         QCOMPARE(info->text(), text);
-        const QImage shown = info->grab().toImage();
-        int marked = 0;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x)
-                marked += shown.pixelColor(x, y) == mark ? 1 : 0;
-        }
-        QCOMPARE(marked, 0);
+        QCOMPARE(pixelsOfColour(info->grab().toImage(), mark), 0);
         box->close();
     }
 

@@ -5,6 +5,7 @@
 #include "CMainWnd.h"
 #include "MainWndFixture.h"
 #include "UiHelper.h"
+#include "WebPageDriver.h"
 #include "WavBytes.h"
 #include "WebPage/PreviewPage.h"
 #include "common/FileBytes.h"
@@ -44,19 +45,6 @@ const char *const kTranscript =
     R"([{"result_id":"a1","start_time":"14010","end_time":15000,"silence":0,"content":"第一句"},)"
     R"({"result_id":"a2","start_time":15000,"end_time":17000,"silence":0,"content":"第二句"},)"
     R"({"result_id":"a3","start_time":17000,"end_time":19000,"silence":0,"content":"第三句"}])";
-
-// Runs a script in the view's page and waits for its value.
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, 10000);
-    return result;
-}
 
 } // namespace
 
@@ -304,9 +292,9 @@ void TestMainWndEditors::thePageShowsAndSavesTheTranscript()
     serve("voicefast/rec.wav", recording(1));
     openFastRecord("rec.wav", "voicefast/rec.wav");
     auto *view = w<QWebEngineView>("txtVoiceFastModifyPreview");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.querySelectorAll('.sentences p').length").toInt(), 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(WebPageDriver::evaluate(view, "document.querySelectorAll('.sentences p').length").toInt(), 3, 20000);
     QTRY_VERIFY(!m_fx->window()->loadingLayer()->isVisible());
-    QCOMPARE(evaluate(view, "document.querySelector('.sentences p .text').textContent").toString(),
+    QCOMPARE(WebPageDriver::evaluate(view, "document.querySelector('.sentences p .text').textContent").toString(),
              QStringLiteral("第一句"));
 
     // "保存" without edits stores the transcript as it came, times in their own types.

@@ -10,6 +10,7 @@
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebPageDriver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,18 +57,6 @@ QByteArray json(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
-
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &value) {
-        result = value;
-        done = true;
-    });
-    return QTest::qWaitFor([&] { return done; }, 10000) ? result : QVariant();
-}
-
 bool s_sandboxSwitchedOff = false;
 
 } // namespace
@@ -135,7 +124,7 @@ void TestRootStart::anEditorPageShowsItsTranscript()
     QTRY_COMPARE(list->count(), 1);
     QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QPushButton *>("modItemBtn"), Qt::LeftButton);
     auto *view = fx.find<QWebEngineView>("txtVoiceFastModifyPreview");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.querySelector('.sentences p .text') ? "
+    QTRY_COMPARE_WITH_TIMEOUT(WebPageDriver::evaluate(view, "document.querySelector('.sentences p .text') ? "
                                              "document.querySelector('.sentences p .text').textContent : ''")
                                   .toString(),
                               QStringLiteral("根用户的会议"), 20000);

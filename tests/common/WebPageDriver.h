@@ -103,21 +103,27 @@ public:
         return seen();
     }
 
-    // Runs body (statements with a return) in the page and gives its result.
-    QVariant js(const QString &body)
+    // Runs a script in the view's page and waits for its value (invalid when
+    // none came within timeoutMs).
+    static QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs = 15000)
     {
         QVariant result;
         bool done = false;
-        const QString script = m_prelude + QStringLiteral("(function(){") + body + QStringLiteral("})()");
-        m_view->page()->runJavaScript(script, [&](const QVariant &v) {
+        view->page()->runJavaScript(script, [&](const QVariant &v) {
             result = v;
             done = true;
         });
         QElapsedTimer clock;
         clock.start();
-        while (!done && clock.elapsed() < 15000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        while (!done && clock.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return result;
+    }
+
+    // Runs body (statements with a return) in the page and gives its result.
+    QVariant js(const QString &body)
+    {
+        return evaluate(m_view, m_prelude + QStringLiteral("(function(){") + body + QStringLiteral("})()"));
     }
 
     // Runs body, then waits until the page has handled it.

@@ -1,7 +1,8 @@
 // The recognition client while a meeting records through the real sound
 // server: an engine that refuses the task is not asked again, a connection
 // the engine keeps dropping is retried, spaced and limited, and capture goes
-// on either way; the page hears why recognition ended.
+// on either way; the page hears why recognition ended. Sentences heard on a
+// reconnected engine point at their place in the recording.
 #include "Speech/RecordSpeech.h"
 #include "MicrophonePipe.h"
 #include "TestWorkDir.h"
@@ -48,9 +49,12 @@ private slots:
     void retryRefusedAtTheDoorIsReported();
     void engineThatNeverStartsIsRetriedThenGivenUp_data();
     void engineThatNeverStartsIsRetriedThenGivenUp();
+    void sentenceTimesAreOnTheRecordingsTimeline_data();
+    void sentenceTimesAreOnTheRecordingsTimeline();
 
 private:
-    bool start();
+    bool start(const QString &fileName = QStringLiteral("meeting.wav"));
+    QByteArray murmur(int ms);
     bool speakUntil(const std::function<bool()> &done);
     void speakFor(int ms);
     void checkRecognitionEnded(const QString &content, int connections);
@@ -59,6 +63,7 @@ private:
     EngineHarness m_engine;
     MicrophonePipe m_mic;
     RecordSpeech *m_client = nullptr;
+    quint32 m_murmurState = 1;
 };
 
 void TestAudioEngineReconnect::initTestCase()
@@ -80,11 +85,23 @@ void TestAudioEngineReconnect::cleanup()
     QVERIFY(m_engine.release(m_client));
 }
 
-bool TestAudioEngineReconnect::start()
+bool TestAudioEngineReconnect::start(const QString &fileName)
 {
     m_client->setAudioDeviceInfo(QAudioDeviceInfo::defaultInputDevice());
-    m_client->setAudioFilePath(m_dir.filePath(QStringLiteral("meeting.wav")));
+    m_client->setAudioFilePath(m_dir.filePath(fileName));
     return m_client->startSpeechRecord();
+}
+
+// Sound too quiet for the engine to hear a sentence in, and never repeating,
+// so that any stretch of it is found at one place in the recording.
+QByteArray TestAudioEngineReconnect::murmur(int ms)
+{
+    QByteArray pcm(ms * kBytesPerMs, Qt::Uninitialized);
+    for (int i = 0; i < pcm.size(); i += 2) {
+        m_murmurState = m_murmurState * 1664525u + 1013904223u;
+        qToLittleEndian<qint16>(qint16(int(m_murmurState >> 24) - 128), pcm.data() + i);
+    }
+    return pcm;
 }
 
 // The meeting goes on (quietly, so the engine hears no sentence) while the
@@ -96,7 +113,7 @@ bool TestAudioEngineReconnect::speakUntil(const std::function<bool()> &done)
     while (!done()) {
         if (elapsed.hasExpired(15000))
             return false;
-        m_mic.write(QByteArray(kSpeakStepMs * kBytesPerMs, '\0'));
+        m_mic.write(murmur(kSpeakStepMs));
         QTest::qWait(kSpeakStepMs);
     }
     return true;
@@ -225,6 +242,55 @@ void TestAudioEngineReconnect::engineThatNeverStartsIsRetriedThenGivenUp()
     QCOMPARE(m_client->getState(), QAudio::ActiveState);
     if (!silentAtTheDoor)
         QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), connections);
+}
+
+void TestAudioEngineReconnect::sentenceTimesAreOnTheRecordingsTimeline_data()
+{
+    QTest::addColumn<bool>("dropped");
+    // The engine's times are taken as they come.
+    QTest::newRow("one connection") << false;
+    // The engine counts again from the reconnected stream's first audio,
+    // which lies where the recording had got to by then.
+    QTest::newRow("after a reconnect") << true;
+}
+
+void TestAudioEngineReconnect::sentenceTimesAreOnTheRecordingsTimeline()
+{
+    QFETCH(bool, dropped);
+    const QString fileName = QStringLiteral("timeline-%1.wav").arg(QTest::currentDataTag()).replace(' ', '-');
+    QVERIFY(start(fileName));
+    QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 1; }));
+    speakFor(5 * kSpeakStepMs);
+    if (dropped) {
+        m_engine.send({{"action", "close"}});
+        QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 2; }));
+    }
+    const int conn = m_engine.frames(QStringLiteral("open")).last().conn;
+    QVERIFY(speakUntil([&] { return !m_engine.audio(conn).isEmpty(); }));
+    m_engine.sendText(QStringLiteral(R"({"header":{"name":"SentenceEnd","namespace":"SpeechTranscriber",)"
+                                     R"("status":20000000},"payload":{"result":"接着说","begin_time":300,"time":900}})"));
+    const auto sentences = [] {
+        QList<SpeechCb> ends;
+        for (const SpeechCb &cb : EngineHarness::events(QStringLiteral("speech"))) {
+            if (cb.asrState == kAsrSentenceEnd)
+                ends << cb;
+        }
+        return ends;
+    };
+    QVERIFY(speakUntil([&] { return !sentences().isEmpty(); }));
+    QVERIFY(m_client->stopSpeechRecord());
+
+    QFile wav(m_dir.filePath(fileName));
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    const QByteArray recording = wav.readAll().mid(44);
+    const qint64 streamStart = recording.indexOf(m_engine.audio(conn).left(kSpeakStepMs * kBytesPerMs));
+    QVERIFY(streamStart >= 0);
+    const qint64 offsetMs = dropped ? streamStart / kBytesPerMs : 0;
+    if (dropped)
+        QVERIFY(offsetMs >= 5 * kSpeakStepMs);
+    QCOMPARE(sentences().size(), 1);
+    QCOMPARE(sentences().first().startTime, offsetMs + 300);
+    QCOMPARE(sentences().first().endTime, offsetMs + 900);
 }
 
 QTEST_MAIN(TestAudioEngineReconnect)

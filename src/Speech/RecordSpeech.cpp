@@ -330,6 +330,11 @@ void RecordSpeech::onConnected()
     if (!isConnected())
         return;
     m_WsEstablished = true;
+    // The engine counts its times from the first audio a connection sends.
+    // The first connection opens with the capture and its times are the
+    // recording's as they come; a reopened one starts wherever the
+    // recording has got to by the time its first audio goes out.
+    m_StreamStartMs = m_Reopening ? -1 : 0;
     m_Reopening = false;
     m_MessageId = CommonUtils::makeNewId();
     m_TaskId = CommonUtils::makeNewId();
@@ -462,12 +467,17 @@ void RecordSpeech::handleTranscriberReply(const QJsonObject &reply, const QStrin
     cb.asrState = interim ? kAsrSentenceChange : kAsrSentenceEnd;
     cb.content = replaceContent(payload.value(QStringLiteral("result")).toString());
     if (!interim) {
-        cb.startTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("begin_time")));
-        cb.endTime = CommonUtils::jsonToInt64(payload.value(QStringLiteral("time")));
+        cb.startTime = toRecordingMs(CommonUtils::jsonToInt64(payload.value(QStringLiteral("begin_time"))));
+        cb.endTime = toRecordingMs(CommonUtils::jsonToInt64(payload.value(QStringLiteral("time"))));
     }
     // The engine transcribes again: a later loss starts a fresh series.
     m_Retries = 0;
     notify(cb);
+}
+
+qint64 RecordSpeech::toRecordingMs(qint64 engineMs) const
+{
+    return engineMs + qMax<qint64>(m_StreamStartMs, 0);
 }
 
 QString RecordSpeech::replaceContent(const QString &text) const
@@ -580,6 +590,8 @@ bool RecordSpeech::startRecord()
         m_AudioInput->setBufferSize(kCaptureBufferBytes);
         m_rawFile.close();
         m_PcmWriteFailed = false;
+        m_CapturedBytes = 0;
+        m_StreamStartMs = 0;
         if (m_VoicePath.isEmpty())
             m_VoicePath = QStringLiteral("%1/%2/%3.wav")
                               .arg(CommonUtils::getCurrentPath(), QStringLiteral("data"), CommonUtils::makeNewId());
@@ -607,6 +619,7 @@ void RecordSpeech::slotReadAudio()
     const QByteArray chunk = m_InputStream->readAll();
     if (!chunk.isEmpty() && isConnected())
         sendAudio(chunk);
+    m_CapturedBytes += chunk.size();
     SpeechCb cb;
     cb.backType = QStringLiteral("audiodata");
     cb.data = chunk;
@@ -624,6 +637,8 @@ void RecordSpeech::slotReadAudio()
 void RecordSpeech::sendAudio(const QByteArray &chunk)
 {
     if (m_RecvWs->bytesToWrite() + chunk.size() <= m_Timings.maxUnsentBytes) {
+        if (m_StreamStartMs < 0)
+            m_StreamStartMs = m_CapturedBytes * 1000 / m_AudioFormat.bytesForDuration(1000000);
         m_RecvWs->sendBinaryMessage(chunk);
         return;
     }

@@ -138,6 +138,7 @@ private:
     void resetRecovery();
     void openConnection();
     void sendAudio(const QByteArray &chunk);
+    qint64 toRecordingMs(qint64 engineMs) const;
     static bool isConnected();
 
     PcmFile m_rawFile;
@@ -152,6 +153,11 @@ private:
     QTimer *m_ConnectTimer = nullptr;
     // Audio was left out of the engine's stream (logged once per recording).
     bool m_AudioHeldBack = false;
+    // Bytes this recording captured so far: where the next chunk lies on it.
+    qint64 m_CapturedBytes = 0;
+    // Where on this recording the current connection's audio began, in ms
+    // (-1 while a reopened connection has sent none yet).
+    qint64 m_StreamStartMs = 0;
     QString m_CacheFilePath;
     QJsonArray m_ReplaceWordArray;
     QJsonArray m_CommonWordArray;

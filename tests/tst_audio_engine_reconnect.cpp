@@ -247,24 +247,35 @@ void TestAudioEngineReconnect::engineThatNeverStartsIsRetriedThenGivenUp()
 void TestAudioEngineReconnect::sentenceTimesAreOnTheRecordingsTimeline_data()
 {
     QTest::addColumn<bool>("dropped");
+    QTest::addColumn<bool>("paused");
     // The engine's times are taken as they come.
-    QTest::newRow("one connection") << false;
+    QTest::newRow("one connection") << false << false;
     // The engine counts again from the reconnected stream's first audio,
     // which lies where the recording had got to by then.
-    QTest::newRow("after a reconnect") << true;
+    QTest::newRow("after a reconnect") << true << false;
+    // A connection lost during a pause comes back when the recording
+    // resumes; the pause itself is not in the recording.
+    QTest::newRow("dropped while paused") << true << true;
 }
 
 void TestAudioEngineReconnect::sentenceTimesAreOnTheRecordingsTimeline()
 {
     QFETCH(bool, dropped);
+    QFETCH(bool, paused);
     const QString fileName = QStringLiteral("timeline-%1.wav").arg(QTest::currentDataTag()).replace(' ', '-');
     QVERIFY(start(fileName));
     QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 1; }));
     speakFor(5 * kSpeakStepMs);
+    if (paused)
+        QVERIFY(m_client->pauseSpeechRecord());
     if (dropped) {
         m_engine.send({{"action", "close"}});
-        QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 2; }));
+        QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
     }
+    if (paused)
+        QVERIFY(m_client->resumeSpeechRecord());
+    if (dropped)
+        QVERIFY(speakUntil([] { return EngineHarness::events(QStringLiteral("startsp")).size() == 2; }));
     const int conn = m_engine.frames(QStringLiteral("open")).last().conn;
     QVERIFY(speakUntil([&] { return !m_engine.audio(conn).isEmpty(); }));
     m_engine.sendText(QStringLiteral(R"({"header":{"name":"SentenceEnd","namespace":"SpeechTranscriber",)"

@@ -64,6 +64,7 @@ bool RecordSpeech::m_WsEstablished = false;
 bool RecordSpeech::m_TaskStarted = false;
 bool RecordSpeech::m_Stopping = false;
 bool RecordSpeech::m_Reopening = false;
+bool RecordSpeech::m_ReconnectOnResume = false;
 int RecordSpeech::m_Retries = 0;
 bool RecordSpeech::m_RecognitionEnded = false;
 RecordSpeech::EngineTimings RecordSpeech::m_Timings;
@@ -253,10 +254,13 @@ void RecordSpeech::createDataRecvWS()
 void RecordSpeech::reConnect()
 {
     // A recording whose device has not delivered yet (idle) is running too;
-    // a paused or stopped one is not reconnected.
-    if (!m_AudioInput || m_RecognitionEnded || m_AudioInput->state() == QAudio::SuspendedState
-        || m_AudioInput->state() == QAudio::StoppedState)
+    // a stopped one is not reconnected, a paused one once it resumes.
+    if (!m_AudioInput || m_RecognitionEnded || m_AudioInput->state() == QAudio::StoppedState)
         return;
+    if (m_AudioInput->state() == QAudio::SuspendedState) {
+        m_ReconnectOnResume = true;
+        return;
+    }
     m_WsEstablished = false;
     const QAbstractSocket::SocketState state = m_RecvWs->state();
     if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState
@@ -310,6 +314,7 @@ void RecordSpeech::resetRecovery()
         m_ConnectTimer->stop();
     m_AudioHeldBack = false;
     m_Reopening = false;
+    m_ReconnectOnResume = false;
     m_Retries = 0;
     m_RecognitionEnded = false;
 }
@@ -682,6 +687,10 @@ bool RecordSpeech::resumeSpeechRecord()
     if (!m_AudioInput || m_AudioInput->state() != QAudio::ActiveState)
         return false;
     m_CacheTimer->start();
+    if (m_ReconnectOnResume) {
+        m_ReconnectOnResume = false;
+        reConnect();
+    }
     return true;
 }
 

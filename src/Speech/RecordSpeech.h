@@ -188,6 +188,8 @@ private:
     static bool m_Stopping;
     // The current opening is a retry after a lost connection.
     static bool m_Reopening;
+    // The connection was lost while the recording was paused.
+    static bool m_ReconnectOnResume;
     // Lost connections retried since the engine last sent a sentence.
     static int m_Retries;
     // This recording gets no more recognition (refused, or given up).

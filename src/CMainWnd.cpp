@@ -18,6 +18,7 @@
 #include "item/TxtTrainListItem.h"
 #include "ui_CMainWnd.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
@@ -47,7 +48,17 @@ int CMainWnd::m_RealTimeConfTaskId = 0;
 CMainWnd::CMainWnd(QWidget *parent)
     : FramelessMainWindow(parent), ui(new Ui::CMainWnd)
 {
+    // The form puts each page into its stack only once the page is built;
+    // under the application's style sheet every such move restyles the
+    // page's whole tree again, which made building the form most of the
+    // window's start-up. It is built without the sheet, and the sheet is
+    // applied once to the finished form, before anything below measures
+    // or styles a widget.
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(QString());
     ui->setupUi(this);
+    keepApplicationFaceOnTabs();
+    qApp->setStyleSheet(sheet);
     setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
     m_CurrentPath = CommonUtils::getCurrentPath();
@@ -123,6 +134,29 @@ CMainWnd::~CMainWnd()
     m_TxtTrainPage.reset();
     stopWorkers();
     delete ui;
+}
+
+void CMainWnd::keepApplicationFaceOnTabs()
+{
+    // The tab stack's own face does not reach its pages: built under the
+    // sheet, a page is styled before it joins the stack and keeps the
+    // application's face. Without the sheet it would take the stack's, so
+    // each page is given the application's face outright. A widget already
+    // styled by a sheet of its own does not take a face passed down, so it
+    // is told to take its parent's again; pop-ups, windows of their own,
+    // keep the application's face as well.
+    QFont face = QApplication::font();
+    face.resolve(QFont::AllPropertiesResolved);
+    for (int i = 0; i < ui->tabContainer->count(); ++i) {
+        QWidget *page = ui->tabContainer->widget(i);
+        page->setFont(face);
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if (w->isWindow())
+                w->setFont(face);
+            else if (w->testAttribute(Qt::WA_StyleSheet) && !w->testAttribute(Qt::WA_SetFont))
+                w->setFont(QFont());
+        }
+    }
 }
 
 void CMainWnd::readStoredLogin()

@@ -519,6 +519,7 @@ private slots:
 private:
     // Construction steps.
     void readStoredLogin();
+    void keepApplicationFaceOnTabs();
     void initTray();
     void initLoadingLayer();
     void initListPages();

@@ -1,7 +1,8 @@
 // The recognition client while a meeting records through the real sound
 // server: an engine that refuses the task is not asked again, a connection
 // the engine keeps dropping is retried, spaced and limited, and capture goes
-// on either way; the page hears why recognition ended. Sentences heard on a
+// on either way; the page hears why recognition ended, also when the
+// recording's first connection cannot be made at all. Sentences heard on a
 // reconnected engine point at their place in the recording.
 #include "Speech/RecordSpeech.h"
 #include "MicrophonePipe.h"
@@ -47,6 +48,8 @@ private slots:
     void refusedTaskIsNotRetried();
     void droppedConnectionIsRetriedSpacedAndLimited();
     void retryRefusedAtTheDoorIsReported();
+    void unreachableEngineIsRetriedThenReported_data();
+    void unreachableEngineIsRetriedThenReported();
     void engineThatNeverStartsIsRetriedThenGivenUp_data();
     void engineThatNeverStartsIsRetriedThenGivenUp();
     void sentenceTimesAreOnTheRecordingsTimeline_data();
@@ -202,6 +205,65 @@ void TestAudioEngineReconnect::retryRefusedAtTheDoorIsReported()
     checkRecognitionEnded(QStringLiteral("无法连接语音识别服务，录音继续"), 1);
     QCOMPARE(m_engine.frames(QStringLiteral("refused")).size(), 1);
     m_engine.send({{"action", "token"}, {"token", "plomvek"}});
+}
+
+void TestAudioEngineReconnect::unreachableEngineIsRetriedThenReported_data()
+{
+    QTest::addColumn<bool>("listening");
+    // Connection refused: no engine on that port.
+    QTest::newRow("nothing listening") << false;
+    // Something takes the connection and drops it before any handshake.
+    QTest::newRow("dropped at the door") << true;
+}
+
+// The recording's very first connection fails: it is retried like a lost
+// one, the page is told once the retry fails too, and the meeting is
+// recorded whole all the same.
+void TestAudioEngineReconnect::unreachableEngineIsRetriedThenReported()
+{
+    QFETCH(bool, listening);
+    // The failure is known at once: it must not wait for the limit of an
+    // engine that stays silent.
+    RecordSpeech::setEngineTimings({3000, kFirstRetryMs, kMaxRetries, 60000});
+    QTcpServer door;
+    int knocks = 0;
+    connect(&door, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = door.nextPendingConnection()) {
+            ++knocks;
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    QVERIFY(door.listen(QHostAddress::LocalHost));
+    const quint16 port = door.serverPort();
+    if (!listening)
+        door.close();
+    m_client->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(port));
+    const QString fileName = QStringLiteral("unreachable-%1.wav").arg(listening);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QVERIFY(start(fileName));
+    QVERIFY(speakUntil([] { return !recognitionErrors().isEmpty(); }));
+    QVERIFY2(sinceStart.elapsed() >= kFirstRetryMs, qPrintable(QString::number(sinceStart.elapsed())));
+    speakFor(8 * kFirstRetryMs);
+    if (listening)
+        QCOMPARE(knocks, 2);
+    const QList<SpeechCb> errors = recognitionErrors();
+    QCOMPARE(errors.size(), 1);
+    QCOMPARE(errors.first().errorCode, RecordSpeech::kRecognitionError);
+    QCOMPARE(errors.first().asrState, kAsrFailed);
+    QCOMPARE(errors.first().content, QStringLiteral("无法连接语音识别服务，录音继续"));
+    QCOMPARE(m_client->getState(), QAudio::ActiveState);
+    QVERIFY(EngineHarness::events(QStringLiteral("audiostop")).isEmpty());
+
+    QVERIFY(m_client->stopSpeechRecord());
+    QByteArray captured;
+    for (const SpeechCb &cb : EngineHarness::events(QStringLiteral("audiodata")))
+        captured += cb.data;
+    QVERIFY(!captured.isEmpty());
+    QFile wav(m_dir.filePath(fileName));
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    QCOMPARE(wav.readAll().mid(44), captured);
 }
 
 void TestAudioEngineReconnect::engineThatNeverStartsIsRetriedThenGivenUp_data()

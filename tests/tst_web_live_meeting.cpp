@@ -2,12 +2,12 @@
 // from the sound server's pipe microphone into the stand-in engine, the
 // engine's sentences on the live page and the subtitle strip, the stop's
 // recording, upload, registration and transcript save, re-opening a meeting
-// with a stored transcript, and an engine that refuses the task. Nothing
-// recorded is lost: recording a meeting again continues it, a program killed
-// or ended while recording leaves the audio in the meeting's recording and
-// its unsaved sentences on disk for the next opening, the engine's last
-// sentences after the stop are saved, and a refused upload can be sent
-// again.
+// with a stored transcript, and an engine that refuses the task or cannot be
+// reached. Nothing recorded is lost: recording a meeting again continues it,
+// a program killed or ended while recording leaves the audio in the meeting's
+// recording and its unsaved sentences on disk for the next opening, the
+// engine's last sentences after the stop are saved, and a refused upload can
+// be sent again.
 #include "AppStartup.h"
 #include "CMainWnd.h"
 #include "ExitCatcher.h"
@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -110,6 +111,7 @@ private slots:
     void meetingRecordsTranscribesAndSaves();
     void reopenedMeetingKeepsItsSentences();
     void refusedTaskIsReportedAndRecordingGoesOn();
+    void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
     void recordingThatCannotStartLeavesThePageFree();
     void recordingIsNamedFromTheServer_data();
@@ -389,6 +391,24 @@ void TestLiveMeeting::refusedTaskIsReportedAndRecordingGoesOn()
     QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() > QStringLiteral("00:00:01"));
     QVERIFY(duration <= w<QLabel>("labRealTimeConfStartDuration")->text());
     QCOMPARE(engineFrames("open").size(), 1);
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
+    QVERIFY(m_fx->window()->recordSpeech()->isRecording());
+    QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+void TestLiveMeeting::unreachableEngineIsReportedAndRecordingGoesOn()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    // The login's engine address leads to a port where nothing listens.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    m_fx->window()->recordSpeech()->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(port));
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("无法连接语音识别服务，录音继续"));
     QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
     QVERIFY(m_fx->window()->recordSpeech()->isRecording());
     QVERIFY(m_fx->boxes().shown().isEmpty());

@@ -520,10 +520,19 @@ void RecordSpeech::onDisConnected()
 void RecordSpeech::onError(QAbstractSocket::SocketError error)
 {
     qDebug() << "onError:" << error << "   " << m_RecvWs->errorString();
+    if (m_WsEstablished)
+        return;
     // A retry that cannot reach the engine (or is refused at the door) would
     // fail the same way again.
-    if (m_Reopening && !m_WsEstablished)
+    if (m_Reopening) {
         endRecognition(QStringLiteral("无法连接语音识别服务，录音继续"));
+        return;
+    }
+    // The recording's first connection failed (nothing listening, wrong host,
+    // refused at the door): retried at once like a lost one, so the page
+    // hears of it when that fails too, instead of the meeting going
+    // untranscribed in silence.
+    reConnect();
 }
 
 void RecordSpeech::onPong(quint64 elapsedTime, const QByteArray &payload)

@@ -15,6 +15,6 @@ inline const char kParagraphObserver[] = R"((function () {
         if (t.getBoundingClientRect().height >= 0) webobj.jsMessage('laidout', id);
       });
     });
-  }).observe(document.querySelector('.main-content'), { childList: true });
+  }).observe(document.querySelector('.main-content'), { childList: true, subtree: true });
   return true;
 })())";

@@ -173,7 +173,7 @@ private slots:
         for (int i = 0; i < shown.size(); ++i)
             classes << QStringLiteral("content");
         classes << QStringLiteral("contspan") << QStringLiteral("content transchange");
-        QCOMPARE(js(QStringLiteral("return Array.prototype.map.call(document.querySelector('.main-content').children,"
+        QCOMPARE(js(QStringLiteral("return Array.prototype.map.call(document.querySelectorAll('.main-content p'),"
                                    " function (p) { return p.className; }).join('|')"))
                      .toString(),
                  classes.join(QLatin1Char('|')));
@@ -255,6 +255,44 @@ private slots:
         QVERIFY(saveSent(&sent));
         QCOMPARE(QJsonDocument::fromJson(sent.toUtf8()).array().at(1).toObject().value(QStringLiteral("content")).toString(),
                  QStringLiteral("<br>　　第十二句。"));
+    }
+
+    // A long meeting, loaded and growing, reads as one running text in the
+    // order it came, and is saved whole in that order.
+    void longMeetingRunsOn()
+    {
+        QJsonArray loaded;
+        for (int i = 0; i < 150; ++i)
+            loaded.append(QJsonObject{{"result_id", QStringLiteral("s%1").arg(i)}, {"content", QString::number(i)},
+                                      {"start_time", i * 1000}, {"end_time", (i + 1) * 1000}, {"silence", 0}});
+        QVERIFY(open(QString::fromUtf8(QJsonDocument(loaded).toJson(QJsonDocument::Compact))));
+        QStringList shown;
+        for (int i = 0; i < 150; ++i)
+            shown << QString::number(i);
+        for (int i = 150; i < 200; ++i) {
+            sentence(QString::number(i), i * 1000, (i + 1) * 1000);
+            shown << QString::number(i);
+        }
+        QVERIFY(settleSignals());
+        QCOMPARE(js(QStringLiteral("return shownTexts()")).toStringList(), shown);
+        // No sentence starts a line of its own: each one either runs on to
+        // the right of the one before, or the line was full.
+        QCOMPARE(js(QStringLiteral("var all = texts(), right = document.querySelector('.main-content').getBoundingClientRect().right - 16;"
+                                   "for (var i = 1; i < all.length; ++i) {"
+                                   "  var before = all[i - 1].getClientRects(), r = all[i].getClientRects()[0];"
+                                   "  var last = before[before.length - 1];"
+                                   "  if (!(r.left > last.left && Math.round(r.top) === Math.round(last.top))"
+                                   "      && !(Math.round(r.top) > Math.round(last.top) && last.right > right - 50)) return i;"
+                                   "}"
+                                   "return -1;"))
+                     .toInt(),
+                 -1);
+        QString sent;
+        QVERIFY(saveSent(&sent));
+        const QJsonArray saved = QJsonDocument::fromJson(sent.toUtf8()).array();
+        QCOMPARE(saved.size(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(saved.at(i).toObject().value(QStringLiteral("content")).toString(), QString::number(i));
     }
 
     void engineTextStaysText_data()

@@ -128,12 +128,19 @@
       p.removeAttribute('data-run');
   }
 
+  // Paragraphs are put in groups of this many: the engine looks through
+  // the children of an element whose style it updates, so a meeting's
+  // thousands of paragraphs side by side would make every sentence's update
+  // cost more than the last.
+  var GROUP_SIZE = 64;
+
   // The paragraphs, the anchor and the pending line are made and kept by
   // hand, never patched by Vue: a sentence arriving costs one insertion,
   // and moving the mark touches two elements, however long the meeting.
   var Transcript = {
     created: function () {
       this.paragraphs = [];
+      this.group = null; // the group being filled
       this.marked = null; // the marked paragraph
     },
     mounted: function () {
@@ -153,6 +160,8 @@
         var rows = document.createDocumentFragment();
         for (var k = 0; k < sentences.length; ++k) {
           var i = first + k;
+          if (i % GROUP_SIZE === 0)
+            rows = this.startGroup(rows);
           var p = element('p', 'content');
           var text = element('span', 'content-text edit-text');
           text.id = 'text_' + i;
@@ -168,7 +177,20 @@
           rows.appendChild(p);
           this.paragraphs.push(p);
         }
-        this.$el.insertBefore(rows, this.anchor);
+        this.fillGroup(rows);
+      },
+      // Puts rows in the group being filled and starts a new one, which
+      // collects its first paragraphs before it joins the document.
+      startGroup: function (rows) {
+        this.fillGroup(rows);
+        this.group = element('span', 'group');
+        return this.group;
+      },
+      fillGroup: function (rows) {
+        if (rows === this.group && !this.group.parentNode)
+          this.$el.insertBefore(this.group, this.anchor);
+        else if (rows !== this.group && rows.firstChild)
+          this.group.appendChild(rows);
       },
       setPending: function (lines) {
         this.pendingText.textContent = '';

@@ -109,6 +109,9 @@ void CMainWnd::showLoadedClip(const DoubleVector &points, int len, qint64 durati
     }
     // Places the end line and writes the length label from the plot.
     plot->setClipEndTime(duration);
+    // The player learns the length only once it plays; the loader knows it now.
+    ui->labVoiceClipPlayTime->setText(formatTime(0));
+    ui->labVoiceClipDuration->setText(formatTime(int(duration)));
 
     m_CurrentSave = false;
     showLoading(false, QString(), 0);

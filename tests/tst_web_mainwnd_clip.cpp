@@ -64,6 +64,8 @@ private:
     // Opens the clip tab and the file; true once the page shows it.
     bool openClip(const QString &path, const QString &length);
     QString length() { return w<QLabel>("labVoiceClipLength")->text(); }
+    // The player's labels as the user reads them, "position / length".
+    QString playerTimes();
     QTimeEdit *startEdit() { return w<QTimeEdit>("editVoiceClipStartTime"); }
     QTimeEdit *endEdit() { return w<QTimeEdit>("editVoiceClipEndTime"); }
     QString lastVoicePath();
@@ -104,6 +106,13 @@ bool TestMainWndClip::openClip(const QString &path, const QString &expectedLengt
            && !m_fx->window()->loadingLayer()->isVisible();
 }
 
+QString TestMainWndClip::playerTimes()
+{
+    return QStringList({w<QLabel>("labVoiceClipPlayTime")->text(), w<QLabel>("labVoiceClipSplitPlay")->text(),
+                        w<QLabel>("labVoiceClipDuration")->text()})
+        .join(QLatin1Char(' '));
+}
+
 QString TestMainWndClip::lastVoicePath()
 {
     QSettings settings(m_fx->workDir().path() + QStringLiteral("/data/config.ini"), QSettings::IniFormat);
@@ -119,6 +128,8 @@ void TestMainWndClip::openedClipHoldsTheTab()
     QCOMPARE(startEdit()->time(), at(0));
     QCOMPARE(endEdit()->time(), at(60));
     QCOMPARE(endEdit()->maximumTime(), at(60));
+    // The file's length shows before anything is played.
+    QCOMPARE(playerTimes(), QStringLiteral("00:00:00 / 00:01:00"));
     for (const char *name : {"btnVoiceClipPlay", "btnVoiceClipCloseVoice", "btnVoiceClipExportVoice",
                              "btnVoiceClipExportVoiceFast", "editVoiceClipStartTime", "editVoiceClipEndTime"})
         QVERIFY2(w<QWidget>(name)->isEnabled(), name);
@@ -135,6 +146,7 @@ void TestMainWndClip::openedClipHoldsTheTab()
     click("btnVoiceClipCloseVoice");
     QCOMPARE(startEdit()->time(), at(0));
     QCOMPARE(endEdit()->time(), at(0));
+    QCOMPARE(playerTimes(), QStringLiteral("00:00:00 / 00:00:00"));
     QVERIFY(!w<QWidget>("btnVoiceClipExportVoice")->isEnabled());
     QVERIFY(w<QWidget>("btnVoiceClipImportVoice")->isEnabled());
     QCOMPARE(w<QVoiceClipPlot>("widVoiceClipWav")->graphCount(), 0);
@@ -243,6 +255,7 @@ void TestMainWndClip::refusedExportsKeepFiles()
     // Eight seconds hold no range of ten: refused before a target is asked for.
     const QString shortPath = writeWav("short.wav", wav(8));
     QVERIFY(openClip(shortPath, QStringLiteral("裁剪时长:8.00秒")));
+    QCOMPARE(playerTimes(), QStringLiteral("00:00:00 / 00:00:08"));
     const int dialogs = m_fx->fileDialogs().size();
     click("btnVoiceClipExportVoice");
     QCOMPARE(m_fx->boxes().texts(), QStringList({"音频时长不足10秒，无法裁剪！"}));
@@ -254,6 +267,7 @@ void TestMainWndClip::refusedExportsKeepFiles()
     m_fx->queueFileAnswer(path);
     click("btnVoiceClipImportVoice");
     QTRY_COMPARE_WITH_TIMEOUT(length(), QStringLiteral("裁剪时长:30.00秒"), 10000);
+    QCOMPARE(playerTimes(), QStringLiteral("00:00:00 / 00:00:30"));
     m_fx->boxes().clear();
     m_fx->queueFileAnswer(path);
     click("btnVoiceClipExportVoice");
@@ -287,6 +301,7 @@ void TestMainWndClip::unreadableFileLeavesNoOverlay()
 
     // The clip open before stays open, and it is still what an export cuts.
     QCOMPARE(length(), QStringLiteral("裁剪时长:12.00秒"));
+    QCOMPARE(playerTimes(), QStringLiteral("00:00:00 / 00:00:12"));
     const QString target = m_fx->workDir().path() + QStringLiteral("/data/clip.wav");
     m_fx->queueFileAnswer(target);
     m_fx->boxes().queueAnswer(0);

@@ -890,6 +890,9 @@ private:
     QWidget *m_LoadRingWidget = nullptr;
     QHBoxLayout *m_LoadRingLayout = nullptr;
     RingsProgressbar *m_RingsProgressbar = nullptr;
+    // The overlay of a meeting being opened waits for its live page.
+    void holdLoadingForLivePage();
+    QTimer *m_LivePageLoadLimit = nullptr;
 
     QTimer *m_PageLoadTimer = nullptr;
     QTimer *m_TaskStateScannTimer = nullptr;

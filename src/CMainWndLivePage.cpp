@@ -72,6 +72,8 @@ void CMainWnd::releaseLivePage()
 void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
 {
     showLoading(true, QString(), 0);
+    // The overlay now waits for the meeting, not for a list's short flash.
+    m_PageLoadTimer->stop();
     m_IsRealTime = true;
     m_RealTimeConfTaskId = 0;
     m_RealtimeCanHuiRen.clear();
@@ -122,6 +124,7 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     m_RealTimeConfStartPreviewPage->initPreviewData(kLiveModel, newId, data.value(QStringLiteral("TaskName")).toString(),
                                                     m_RealTimeConfWavPath, transcript, QString());
     loadEditorPage(ui->txtRealTimeConfStartPreview, QStringLiteral("RealTimeConfStart.htm"));
+    holdLoadingForLivePage();
     ui->txtRealTimeConfStartPreview->show();
     m_RealtimeStartTime = 0;
     m_RealtimeEndTime = 0;

@@ -3,11 +3,15 @@
 #include "CMainWnd.h"
 
 #include "Loading.h"
+#include "Public/TolvBase/TolvBase.h"
 #include "RingsProgressbar.h"
+#include "WebPage/PreviewPage.h"
 #include "ui_CMainWnd.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -92,4 +96,30 @@ void CMainWnd::showLoading(bool isShow, QString msg, int type)
     m_pLoadingLayer->setStyleSheet(QString::fromLatin1(kLayerShownSheet));
     m_pLoadingLayer->show();
     m_pLoadingLayer->raise();
+}
+
+// Until the live page has read the meeting it shows its own placeholder
+// title: the overlay stays until the page says it has loaded (which hides
+// it), but a page that never does keeps it no longer than a request may take.
+void CMainWnd::holdLoadingForLivePage()
+{
+    if (!m_LivePageLoadLimit) {
+        m_LivePageLoadLimit = new QTimer(this);
+        m_LivePageLoadLimit->setSingleShot(true);
+        connect(m_LivePageLoadLimit, &QTimer::timeout, this, [this] {
+            // A page left meanwhile has nothing of this wait on screen.
+            if (ui->stackedRealTimeConf->currentIndex() != 2)
+                return;
+            qWarning() << "the live page did not load in time";
+            showLoading(false, QString(), 0);
+            ui->labRealTimeConfStartTip->setText(QStringLiteral("会议内容加载超时"));
+            ui->labRealTimeConfStartTip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:red;}"));
+        });
+        connect(m_RealTimeConfStartPreviewPage, &PreviewPage::sign_jsmessage, m_LivePageLoadLimit,
+                [this](const QString &type) {
+                    if (type == QLatin1String("loaded"))
+                        m_LivePageLoadLimit->stop();
+                });
+    }
+    m_LivePageLoadLimit->start(TolvBase::pageTimeout());
 }

@@ -15,6 +15,7 @@
 #include "LabelSubtitle.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "Public/TolvBase/TolvBase.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
 #include "Speech/StreamPlayer.h"
@@ -110,6 +111,7 @@ private slots:
     void cleanup();
     void meetingRecordsTranscribesAndSaves();
     void reopenedMeetingKeepsItsSentences();
+    void pageThatNeverLoadsFreesTheOverlay();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
@@ -363,6 +365,22 @@ void TestLiveMeeting::reopenedMeetingKeepsItsSentences()
     click("btnRealTimeConfStartBack");
     QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
     QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+// A live page that never loads cannot hold the overlay for good: it goes
+// after the request limit, and the page says why.
+void TestLiveMeeting::pageThatNeverLoadsFreesTheOverlay()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    QWebEngineView *view = w<QWebEngineView>("txtRealTimeConfStartPreview");
+    const QMetaObject::Connection halt = connect(view, &QWebEngineView::loadStarted, view, &QWebEngineView::stop);
+    const int limit = TolvBase::pageTimeout();
+    TolvBase::setPageTimeout(5000);
+    openMeeting();
+    TolvBase::setPageTimeout(limit);
+    disconnect(halt);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("会议内容加载超时"));
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 2);
 }
 
 void TestLiveMeeting::refusedTaskIsReportedAndRecordingGoesOn()

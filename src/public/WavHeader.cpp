@@ -60,6 +60,27 @@ bool continues(const WavLayout &layout, const QAudioFormat &format)
            && int(layout.sampleRate) == format.sampleRate() && layout.bitsPerSample == format.sampleSize();
 }
 
+// Copies `size` bytes from `from` to where `to` stands, in blocks of at most
+// kCopyBlock, and returns how many went over; a failure leaves its reason.
+qint64 copyBlocks(QFile &from, QFile &to, qint64 size, QString *reason)
+{
+    std::vector<char> block(size_t(qBound<qint64>(1, size, kCopyBlock)));
+    qint64 copied = 0;
+    while (copied < size) {
+        const qint64 got = from.read(block.data(), qMin<qint64>(qint64(block.size()), size - copied));
+        if (got <= 0) {
+            *reason = from.errorString();
+            break;
+        }
+        if (to.write(block.data(), got) != got) {
+            *reason = to.errorString();
+            break;
+        }
+        copied += got;
+    }
+    return copied;
+}
+
 } // namespace
 
 WAVHEARD WavHeader::make(int channels, int sampleRate, int bitsPerSample, quint32 dataLength)
@@ -144,18 +165,7 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
     const quint32 dataLength = quint32(qMin<qint64>(size, std::numeric_limits<quint32>::max() - 36));
     bool ok = wav.write(toBytes(make(format, dataLength))) == Size;
     QString reason;
-    std::vector<char> block(size_t(qBound<qint64>(1, size, kCopyBlock)));
-    qint64 copied = 0;
-    while (ok && copied < size) {
-        const qint64 got = pcm.read(block.data(), qint64(block.size()));
-        if (got <= 0) {
-            reason = pcm.errorString();
-            ok = false;
-            break;
-        }
-        ok = wav.write(block.data(), got) == got;
-        copied += got;
-    }
+    ok = ok && copyBlocks(pcm, wav, size, &reason) == size;
     // On disk before the caller removes the PCM file, its only other copy.
     ok = ok && syncToDisk(wav);
     if (!ok && reason.isEmpty())
@@ -197,20 +207,10 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
     // later sample by a byte.
     const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
     const qint64 start = layout.dataOffset + layout.dataBytes;
-    std::vector<char> block(size_t(qBound<qint64>(1, size, kCopyBlock)));
-    qint64 copied = 0;
-    bool ok = wav.seek(start);
     QString reason;
-    while (ok && copied < size) {
-        const qint64 got = pcm.read(block.data(), qMin<qint64>(qint64(block.size()), size - copied));
-        if (got <= 0) {
-            reason = pcm.errorString();
-            ok = false;
-            break;
-        }
-        ok = wav.write(block.data(), got) == got;
-        copied += got;
-    }
+    bool ok = wav.seek(start);
+    const qint64 copied = ok ? copyBlocks(pcm, wav, size, &reason) : 0;
+    ok = ok && copied == size;
     const qint64 end = start + copied;
     ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav);
     ok = ok && writeLe32At(wav, 4, end - 8)

@@ -2,13 +2,10 @@
 // or previous page button until the page's eight cards are laid out.
 // Prints the median and 99th percentile.
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include "LoginStore.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
+#include "TestWorkDir.h"
 #include "UiHelper.h"
 
 namespace {
@@ -67,12 +65,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "stand-in not ready\n");
         return 1;
     }
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    QFile config("appconfig.ini");
-    config.open(QIODevice::WriteOnly);
-    config.write(QString("[config]\nservice_url=%1\n").arg(standIn.baseUrl()).toUtf8());
-    config.close();
+    TestWorkDir work(standIn.baseUrl());
     LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
                       {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
 

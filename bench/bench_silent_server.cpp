@@ -11,20 +11,18 @@
 #include "ProcessMemory.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
+#include "TestWorkDir.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 
@@ -159,12 +157,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "stand-in not ready\n");
         return 1;
     }
-    QTemporaryDir work;
-    QDir::setCurrent(work.path());
-    QFile config("appconfig.ini");
-    config.open(QIODevice::WriteOnly);
-    config.write(QString("[config]\nservice_url=%1\n").arg(standIn.baseUrl()).toUtf8());
-    config.close();
+    TestWorkDir work(standIn.baseUrl());
     LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
                       {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
 

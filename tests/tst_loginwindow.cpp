@@ -1,7 +1,7 @@
 // Real mouse events through the window system layer, so drags carry buttons.
 #define QTEST_QPA_MOUSE_HANDLING
 #include "LoginWindowDriver.h"
-#include "ImagePixels.h"
+#include "MarkedPicture.h"
 #include "MessageBoxSpy.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -177,13 +177,9 @@ private slots:
     {
         StandIn standIn;
         QVERIFY(standIn.isReady());
-        QTemporaryDir pictures;
-        const QString picture = pictures.filePath(QStringLiteral("shown.png"));
-        const QColor mark(0x12, 0xab, 0x34);
-        QImage image(60, 60, QImage::Format_RGB32);
-        image.fill(mark);
-        QVERIFY(image.save(picture));
-        const QString refusal = QStringLiteral("<img src=\"%1\"><b>拒绝</b>").arg(picture);
+        MarkedPicture picture;
+        QVERIFY(picture.isSaved());
+        const QString refusal = QStringLiteral("<img src=\"%1\"><b>拒绝</b>").arg(picture.path());
         standIn.script(QJsonObject{{"target", "user/CheckLogin"}, {"mode", "reply"},
                                    {"body", QString::fromUtf8(QJsonDocument(QJsonObject{
                                                 {"status", "failed"}, {"message", refusal}}).toJson())}});
@@ -194,7 +190,7 @@ private slots:
         d.fill(standIn.demoUser(), QStringLiteral("wrong-password"), QStringLiteral("@code"));
         d.submit();
         QTRY_COMPARE(d.message(), refusal);
-        QCOMPARE(pixelsOfColour(d.child<QLabel>("labMessage")->grab().toImage(), mark), 0);
+        QCOMPARE(MarkedPicture::pixelsIn(d.child<QLabel>("labMessage")->grab().toImage()), 0);
     }
 
     void captchaClickDrawsNewCode()

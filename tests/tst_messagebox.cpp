@@ -1,6 +1,6 @@
 // Real mouse events through the window system layer, so drags carry buttons.
 #define QTEST_QPA_MOUSE_HANDLING
-#include "ImagePixels.h"
+#include "MarkedPicture.h"
 #include "MessageBoxSpy.h"
 #include "UiHelper.h"
 #include "frmMessageBox.h"
@@ -192,18 +192,14 @@ private slots:
     // never rendered (a picture of a local file is not loaded).
     void markupStaysText()
     {
-        QTemporaryDir dir;
-        const QString picture = dir.filePath(QStringLiteral("shown.png"));
-        const QColor mark(0x12, 0xab, 0x34);
-        QImage image(60, 60, QImage::Format_RGB32);
-        image.fill(mark);
-        QVERIFY(image.save(picture));
-        const QString text = QStringLiteral("<img src=\"%1\"><b>失败</b>").arg(picture);
+        MarkedPicture picture;
+        QVERIFY(picture.isSaved());
+        const QString text = QStringLiteral("<img src=\"%1\"><b>失败</b>").arg(picture.path());
         QPointer<frmMessageBox> box = openBox(UiHelper::BoxWarn, text);
         QVERIFY(box);
         auto *info = child<QLabel>(box, "labInfo");
         QCOMPARE(info->text(), text);
-        QCOMPARE(pixelsOfColour(info->grab().toImage(), mark), 0);
+        QCOMPARE(MarkedPicture::pixelsIn(info->grab().toImage()), 0);
         box->close();
     }
 

@@ -136,6 +136,10 @@ private:
     QList<QJsonObject> engineFrames(const QString &type);
     QString pageText(const QString &selector);
     void startFeeding();
+    // Starts recording with the microphone fed and has the engine send one
+    // final sentence (0 to 1000 ms); true once the page shows it.
+    bool recordSentence(const QString &text);
+    void stopRecording();
 
     MainWndFixture *m_fx = nullptr;
     MicrophonePipe m_mic;
@@ -224,6 +228,23 @@ void TestLiveMeeting::startFeeding()
 {
     m_mic.write(m_feedBlock);
     m_feed.start();
+}
+
+bool TestLiveMeeting::recordSentence(const QString &text)
+{
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    if (!QTest::qWaitFor([this] { return !engineFrames("binary").isEmpty(); }))
+        return false;
+    sendToEngine(engineMessage("SentenceEnd", {{"result", text}, {"begin_time", 0}, {"time", 1000}}));
+    return QTest::qWaitFor([&] { return pageText(".main-content").contains(text); });
+}
+
+void TestLiveMeeting::stopRecording()
+{
+    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
+    m_feed.stop();
+    click("btnStopRecordRealtimeConf");
 }
 
 void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
@@ -543,15 +564,9 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
 {
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     openMeeting();
-    startFeeding();
-    click("btnStartRecordRealtimeConf");
-    QTRY_VERIFY(!engineFrames("binary").isEmpty());
-    sendToEngine(engineMessage("SentenceEnd", {{"result", "第一次"}, {"begin_time", 0}, {"time", 1000}}));
-    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第一次")));
+    QVERIFY(recordSentence(QStringLiteral("第一次")));
     QTRY_VERIFY(QFileInfo(meetingWav() + ".pcm").size() >= 16000);
-    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
-    m_feed.stop();
-    click("btnStopRecordRealtimeConf");
+    stopRecording();
     QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
     const QByteArray first = readFile(meetingWav());
     QVERIFY(isWholeWav(first));
@@ -589,9 +604,7 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
     emit CMainWnd::m_StreamPlayer->signal_positionChanged(500, 1000);
     QCOMPARE(follow.last().first().toInt(), int(firstMs + 500));
     QTRY_VERIFY(readFile(meetingWav() + ".pcm").contains(m_feedBlock.left(64)));
-    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
-    m_feed.stop();
-    click("btnStopRecordRealtimeConf");
+    stopRecording();
     QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 2, 20000));
 
     // One recording: the first run as it was, the second behind it.
@@ -756,17 +769,11 @@ void TestLiveMeeting::lastSentenceAfterTheStopIsSaved()
     RecordSpeech::setEngineTimings({3000, 100, 2});
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     openMeeting();
-    startFeeding();
-    click("btnStartRecordRealtimeConf");
-    QTRY_VERIFY(!engineFrames("binary").isEmpty());
-    sendToEngine(engineMessage("SentenceEnd", {{"result", "开会"}, {"begin_time", 0}, {"time", 1000}}));
-    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("开会")));
+    QVERIFY(recordSentence(QStringLiteral("开会")));
     m_fx->standIn().control(QStringLiteral("engine-send"), json({{"action", "onstop"}, {"delay_ms", answerMs},
                                                                  {"sentence", "散会"}, {"begin_time", 1000},
                                                                  {"time", 2000}}));
-    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
-    m_feed.stop();
-    click("btnStopRecordRealtimeConf");
+    stopRecording();
     QVERIFY(w<QLabel>("labRealTimeConfStartTip")->text().contains(QStringLiteral("最后的识别结果")));
     QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
     const QJsonArray saved = savedContent(m_fx->requests("realtimeconf", "SaveContent").first());
@@ -779,15 +786,9 @@ void TestLiveMeeting::refusedUploadIsSentAgain()
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     m_fx->standIn().reply("realtimeconf/uploadtranstask", json({{"status", "error"}, {"message", "服务器忙"}}), 1);
     openMeeting();
-    startFeeding();
-    click("btnStartRecordRealtimeConf");
-    QTRY_VERIFY(!engineFrames("binary").isEmpty());
-    sendToEngine(engineMessage("SentenceEnd", {{"result", "要保存的话"}, {"begin_time", 0}, {"time", 1000}}));
-    QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("要保存的话")));
+    QVERIFY(recordSentence(QStringLiteral("要保存的话")));
     QTRY_VERIFY(QFileInfo(meetingWav() + ".pcm").size() >= 16000);
-    // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
-    m_feed.stop();
-    click("btnStopRecordRealtimeConf");
+    stopRecording();
     // The refusal asks to send again (the spy says yes): the same recording
     // goes up and is registered again, then the transcript is saved.
     QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));

@@ -28,6 +28,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -136,6 +137,10 @@ Sample startAndWait(const QString &program, const QStringList &args, const QStri
     app.setWorkingDirectory(workDir);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    // As root the web engine refuses to start with its sandbox: the program
+    // switches it off for itself, the baseline is given the same.
+    if (::geteuid() == 0)
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     app.setProcessEnvironment(env);
     QElapsedTimer clock;
     clock.start();

@@ -39,15 +39,7 @@ void RecordPlayer::Init()
 {
     try {
         m_AudioFormat = SpeechAudioFormat::pcm();
-        m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
         m_InitSuccess = true;
-        m_mediaPlayer.setNotifyInterval(kTickMs);
-        connect(&m_mediaPlayer, &QMediaPlayer::stateChanged, this, &RecordPlayer::slot_statePlayChanged,
-                Qt::UniqueConnection);
-        connect(&m_mediaPlayer, &QMediaPlayer::durationChanged, this,
-                &RecordPlayer::slot_durationPlayChanged, Qt::UniqueConnection);
-        connect(&m_mediaPlayer, &QMediaPlayer::positionChanged, this,
-                &RecordPlayer::slot_positionPlayChanged, Qt::UniqueConnection);
         connect(&m_RecordTimer, &QTimer::timeout, this, &RecordPlayer::slot_recordTimeout,
                 Qt::UniqueConnection);
     } catch (const std::exception &e) {
@@ -60,6 +52,20 @@ void RecordPlayer::Init()
     } catch (...) {
         qDebug() << "RecordPlayer::exception:...";
     }
+}
+
+// The media framework loads its plug-ins when its first player is made:
+// the player is made on the first playback, not with the window.
+QMediaPlayer *RecordPlayer::mediaPlayer()
+{
+    if (!m_mediaPlayer) {
+        m_mediaPlayer = new QMediaPlayer(this);
+        m_mediaPlayer->setNotifyInterval(kTickMs);
+        connect(m_mediaPlayer, &QMediaPlayer::stateChanged, this, &RecordPlayer::slot_statePlayChanged);
+        connect(m_mediaPlayer, &QMediaPlayer::durationChanged, this, &RecordPlayer::slot_durationPlayChanged);
+        connect(m_mediaPlayer, &QMediaPlayer::positionChanged, this, &RecordPlayer::slot_positionPlayChanged);
+    }
+    return m_mediaPlayer;
 }
 
 void RecordPlayer::setAudioFilePath(QString path)
@@ -75,8 +81,8 @@ QAudio::State RecordPlayer::getRecordState()
 bool RecordPlayer::startRecord()
 {
     if (!m_AudioInput) {
-        if (m_AudioDeviceInfo.isNull())
-            m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        // The microphone asked for is the default one when recording starts.
+        m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
         m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
         if (!openPcmFile()) {
             // Nothing may record without its file: give the capture up at once.
@@ -127,7 +133,7 @@ bool RecordPlayer::stopRecord()
     if (writeWavFile()) {
         QFile::remove(m_PcmFilePath);
         emit signal_push_filepath(m_VoicePath);
-        m_mediaPlayer.setMedia(QUrl::fromLocalFile(m_VoicePath));
+        mediaPlayer()->setMedia(QUrl::fromLocalFile(m_VoicePath));
     }
     releaseCapture();
     return true;
@@ -210,21 +216,22 @@ void RecordPlayer::slot_recordTimeout()
 
 QMediaPlayer::State RecordPlayer::getPlayState()
 {
-    return m_mediaPlayer.state();
+    return m_mediaPlayer ? m_mediaPlayer->state() : QMediaPlayer::StoppedState;
 }
 
 bool RecordPlayer::startPlay()
 {
-    switch (m_mediaPlayer.state()) {
+    QMediaPlayer *player = mediaPlayer();
+    switch (player->state()) {
     case QMediaPlayer::PlayingState:
-        m_mediaPlayer.pause();
+        player->pause();
         break;
     case QMediaPlayer::PausedState:
-        m_mediaPlayer.play();
+        player->play();
         break;
     default:
-        m_mediaPlayer.setMedia(QUrl::fromLocalFile(m_VoicePath));
-        m_mediaPlayer.play();
+        player->setMedia(QUrl::fromLocalFile(m_VoicePath));
+        player->play();
         break;
     }
     return true;
@@ -232,31 +239,32 @@ bool RecordPlayer::startPlay()
 
 bool RecordPlayer::pausePlay()
 {
-    if (m_mediaPlayer.state() != QMediaPlayer::PlayingState)
+    if (getPlayState() != QMediaPlayer::PlayingState)
         return false;
-    m_mediaPlayer.pause();
+    m_mediaPlayer->pause();
     return true;
 }
 
 bool RecordPlayer::resumePlay()
 {
-    if (m_mediaPlayer.state() != QMediaPlayer::PausedState)
+    if (getPlayState() != QMediaPlayer::PausedState)
         return false;
-    m_mediaPlayer.play();
+    m_mediaPlayer->play();
     return true;
 }
 
 bool RecordPlayer::stopPlay()
 {
-    if (m_mediaPlayer.state() == QMediaPlayer::StoppedState)
+    if (getPlayState() == QMediaPlayer::StoppedState)
         return false;
-    m_mediaPlayer.stop();
+    m_mediaPlayer->stop();
     return true;
 }
 
 void RecordPlayer::removeVoice()
 {
-    m_mediaPlayer.setMedia(QMediaContent());
+    if (m_mediaPlayer)
+        m_mediaPlayer->setMedia(QMediaContent());
     if (m_VoicePath.isEmpty())
         return;
     if (QFile::exists(m_VoicePath))

@@ -63,6 +63,7 @@ private:
     bool writeWavFile();
     void releaseCapture();
     double getLevel(const QByteArray &chunk) const;
+    QMediaPlayer *mediaPlayer();
 
     static QAudioFormat m_AudioFormat;
     static QAudioDeviceInfo m_AudioDeviceInfo;
@@ -77,6 +78,6 @@ private:
     PcmFile m_rawFile;
     bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
-    QMediaPlayer m_mediaPlayer;
+    QMediaPlayer *m_mediaPlayer = nullptr;
     quint16 m_maxAmplitude = 0x7fff;
 };

@@ -16,7 +16,7 @@
 #include "item/UserManageListItem.h"
 #include "item/ConferencePlanListItem.h"
 #include "item/TxtTrainListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -24,6 +24,15 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// How often and how long the window looks whether it is on screen yet.
+constexpr int kShownPollMs = 50;
+constexpr int kShownPollTries = 200;
+
+} // namespace
 
 CMainWnd *CMainWnd::m_MainWnd = nullptr;
 MainTabMenu CMainWnd::m_MainTabMenu = MainRealTimeConf;
@@ -46,19 +55,19 @@ int CMainWnd::m_OffLineConfTaskId = 0;
 int CMainWnd::m_RealTimeConfTaskId = 0;
 
 CMainWnd::CMainWnd(QWidget *parent)
-    : FramelessMainWindow(parent), ui(new Ui::CMainWnd)
+    : FramelessMainWindow(parent), ui(new CMainWndForm())
 {
     // The form puts each page into its stack only once the page is built;
     // under the application's style sheet every such move restyles the
-    // page's whole tree again, which made building the form most of the
-    // window's start-up. It is built without the sheet, and the sheet is
-    // applied once to the finished form, before anything below measures
-    // or styles a widget.
+    // page's whole tree again. The frame is built without the sheet, and the
+    // sheet is applied once to it, before anything below measures or styles
+    // a widget.
     const QString sheet = qApp->styleSheet();
     qApp->setStyleSheet(QString());
-    ui->setupUi(this);
-    keepApplicationFaceOnTabs();
+    ui->setupFrame(this);
+    keepApplicationFace(ui->tabRealTimeConf);
     qApp->setStyleSheet(sheet);
+    UiHelper::connectSlotsByName(this, this);
     setWindowIcon(QIcon(QStringLiteral(":/image/logo.ico")));
 
     m_CurrentPath = CommonUtils::getCurrentPath();
@@ -99,21 +108,55 @@ CMainWnd::CMainWnd(QWidget *parent)
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendProgress, this, &CMainWnd::slot_sendProgress);
     connect(&m_UploadVoice, &UploadVoiceThread::sign_sendCompelete, this, &CMainWnd::slot_sendCompelete);
     initWorkers();
-    initListPages();
+    initRealTimeConfListPage();
+    initView();
+    initEditors();
+    initLivePage();
+    initLiveCanHuiRen();
+    initLiveWords();
+    initData();
+    openFirstPage();
+    completeWhenShown(kShownPollTries);
+}
+
+void CMainWnd::buildRemainingPages()
+{
+    if (m_PagesBuilt)
+        return;
+    m_PagesBuilt = true;
+    ui->setupPages();
+    for (QWidget *page : ui->laterPages()) {
+        keepApplicationFace(page);
+        UiHelper::connectSlotsByName(this, page);
+    }
+    initOffLineAndFastListPages();
     initWordPages();
     initTrainPage();
     initUserPage();
     initPlanPage();
     initCanHuiRenPage();
-    initView();
+    initLaterPagesView();
     initSubtitleWindows();
-    initEditors();
-    initLivePage();
-    initLiveCanHuiRen();
-    initLiveWords();
+    connectWavePlots({ui->widVoiceFastModifyWav, ui->widOffLineConfModifyWav});
     initClipPage();
-    initData();
-    openFirstPage();
+    emit pagesBuilt();
+}
+
+// Polls (the window has no signal for it) until the window has been drawn;
+// then, in the next idle moment, builds the pages not built yet and starts
+// the web engine, each editor view loading its page ahead.
+void CMainWnd::completeWhenShown(int triesLeft)
+{
+    if (triesLeft <= 0)
+        return;
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        QTimer::singleShot(kShownPollMs, this, [this, triesLeft] { completeWhenShown(triesLeft - 1); });
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        buildRemainingPages();
+        warmUpEditorPages();
+    });
 }
 
 CMainWnd::~CMainWnd()
@@ -136,26 +179,21 @@ CMainWnd::~CMainWnd()
     delete ui;
 }
 
-void CMainWnd::keepApplicationFaceOnTabs()
+void CMainWnd::keepApplicationFace(QWidget *page)
 {
-    // The tab stack's own face does not reach its pages: built under the
-    // sheet, a page is styled before it joins the stack and keeps the
-    // application's face. Without the sheet it would take the stack's, so
-    // each page is given the application's face outright. A widget already
-    // styled by a sheet of its own does not take a face passed down, so it
-    // is told to take its parent's again; pop-ups, windows of their own,
-    // keep the application's face as well.
+    // The tab stack's own face does not reach its pages: a page takes the
+    // application's face outright. A widget already styled by a sheet of its
+    // own does not take a face passed down, so it is told to take its
+    // parent's again; pop-ups, windows of their own, keep the application's
+    // face as well.
     QFont face = QApplication::font();
     face.resolve(QFont::AllPropertiesResolved);
-    for (int i = 0; i < ui->tabContainer->count(); ++i) {
-        QWidget *page = ui->tabContainer->widget(i);
-        page->setFont(face);
-        for (QWidget *w : page->findChildren<QWidget *>()) {
-            if (w->isWindow())
-                w->setFont(face);
-            else if (w->testAttribute(Qt::WA_StyleSheet) && !w->testAttribute(Qt::WA_SetFont))
-                w->setFont(QFont());
-        }
+    page->setFont(face);
+    for (QWidget *w : page->findChildren<QWidget *>()) {
+        if (w->isWindow())
+            w->setFont(face);
+        else if (w->testAttribute(Qt::WA_StyleSheet) && !w->testAttribute(Qt::WA_SetFont))
+            w->setFont(QFont());
     }
 }
 

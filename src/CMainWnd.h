@@ -66,9 +66,7 @@ class UserManageListItem;
 class ConferencePlanInfo;
 class ConferencePlanListItem;
 
-namespace Ui {
-class CMainWnd;
-}
+class CMainWndForm;
 
 // The work pages, in the order of the form's page container.
 enum MainTabMenu {
@@ -101,6 +99,12 @@ class CMainWnd : public FramelessMainWindow
 public:
     explicit CMainWnd(QWidget *parent = nullptr);
     ~CMainWnd() override;
+
+    // The window is built with the page it opens on; the other pages are
+    // built in the first idle moment after it is on screen, or before one of
+    // them is entered, whichever comes first.
+    void buildRemainingPages();
+    bool arePagesBuilt() const { return m_PagesBuilt; }
 
     // The recognition client's one callback: routes its events to the live
     // monitor and the live page. Called on the GUI thread.
@@ -191,6 +195,8 @@ public:
     void WaitVoiceFastTaskResult(int taskId);
 
 signals:
+    // Every page of the window is built (see buildRemainingPages).
+    void pagesBuilt();
     // Requests to the background workers, each on a thread of its own.
     void signal_export_docx(QString docType, QString repJson, QString srcPath, QString destPath);
     void signal_export_tolvi(QJsonObject data, QString srcPath, QString destPath);
@@ -519,18 +525,20 @@ private slots:
 private:
     // Construction steps.
     void readStoredLogin();
-    void keepApplicationFaceOnTabs();
+    void keepApplicationFace(QWidget *page);
     void initTray();
     void initLoadingLayer();
-    void initListPages();
+    void initRealTimeConfListPage();
+    void initOffLineAndFastListPages();
     void initWordPages();
     void initSpeech();
     void initView();
+    void initLaterPagesView();
     void initMoreMenu();
-    void initWavePlots();
     void initWorkers();
     void stopWorkers();
     void initEditors();
+    void connectWavePlots(const QList<class QCustomPlot *> &plots);
     void initTrainPage();
     void initUserPage();
     void initPlanPage();
@@ -710,7 +718,8 @@ private:
     QVector<EditorPage> editorPages() const;
     void loadEditorPage(QWebEngineView *view, const QString &pageFile);
     void prepareEditorPages();
-    void warmUpEditorPagesWhenShown(int triesLeft);
+    void completeWhenShown(int triesLeft);
+    void warmUpEditorPages();
     void openEditor(MainTabMenu tab, bool listed, int taskId);
     void showEditorPage(const Editor &e, const QJsonObject &data);
     void startDownload(const Editor &e, const QString &url);
@@ -860,7 +869,8 @@ private:
     // Shows a loaded recording on the clip page (called by the loader's completion on tab 3).
     void showLoadedClip(const DoubleVector &points, int len, qint64 duration);
 
-    Ui::CMainWnd *ui;
+    CMainWndForm *ui;
+    bool m_PagesBuilt = false;
     bool m_bDrag = false;
     QPoint mouseStartPoint;
     QPoint windowTopLeftPoint;

@@ -11,7 +11,7 @@
 #include "Speech/RecordPlayer.h"
 #include "UiHelper.h"
 #include "item/CanHuiRenListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QDir>
 #include <QFileInfo>

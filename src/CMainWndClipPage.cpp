@@ -10,7 +10,7 @@
 #include "customplot/QVoiceClipPlot.h"
 #include "public/ExportClipVoiceThread.h"
 #include "public/LoadVoiceThread.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QFileInfo>
 #include <QSignalBlocker>
@@ -32,7 +32,7 @@ QTime timeOf(qint64 ms)
 }
 
 // What works only while a file is open; the open button always does.
-QList<QWidget *> openClipControls(Ui::CMainWnd *ui)
+QList<QWidget *> openClipControls(CMainWndForm *ui)
 {
     return {ui->btnVoiceClipPlay,           ui->btnVoiceClipCloseVoice, ui->btnVoiceClipExportVoice,
             ui->btnVoiceClipExportVoiceFast, ui->editVoiceClipStartTime, ui->editVoiceClipEndTime};

@@ -8,7 +8,7 @@
 #include "ServerReply.h"
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -24,7 +24,7 @@ struct SaveTarget
     QLabel *tip = nullptr;
 };
 
-SaveTarget saveTargetOf(Ui::CMainWnd *ui, const QString &model)
+SaveTarget saveTargetOf(CMainWndForm *ui, const QString &model)
 {
     if (model == QLatin1String("realtimeconf"))
         return {model, ui->labRealTimeConfModifyTaskTip};

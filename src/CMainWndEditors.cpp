@@ -14,7 +14,7 @@
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
 #include "public/LoadVoiceThread.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -36,11 +36,6 @@ namespace {
 const char *const kDownloadSuffix = ".part";
 // A download never takes the disk below this much free space.
 constexpr qint64 kDiskReserveBytes = 16 * 1024 * 1024;
-// How often and how long the window is watched for being on screen before
-// the web engine starts.
-constexpr int kWarmUpPollMs = 50;
-constexpr int kWarmUpTries = 200;
-
 // A server path used inside the attachment address: relative, no step up.
 bool isSafeServerPath(const QString &path)
 {
@@ -101,13 +96,15 @@ void CMainWnd::initEditors()
         connect(bridge, &PreviewPage::sign_jsSetEditPlay, this, &CMainWnd::slot_jsSetEditPlay);
     }
 
-    for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
-                              ui->widOffLineConfModifyWav}) {
+    connectWavePlots({ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav});
+}
+
+void CMainWnd::connectWavePlots(const QList<QCustomPlot *> &plots)
+{
+    for (QCustomPlot *plot : plots) {
         connect(plot, &QCustomPlot::mousePress, this, &CMainWnd::mousePress);
         connect(plot, &QCustomPlot::mouseRelease, this, &CMainWnd::mouseRelease);
     }
-    // The web engine starts only after the window is on screen.
-    warmUpEditorPagesWhenShown(kWarmUpTries);
 }
 
 QVector<CMainWnd::EditorPage> CMainWnd::editorPages() const
@@ -120,6 +117,7 @@ QVector<CMainWnd::EditorPage> CMainWnd::editorPages() const
 
 void CMainWnd::prepareEditorPages()
 {
+    buildRemainingPages();
     for (const EditorPage &page : editorPages())
         EditorWebPage::attach(page.view, page.bridge);
 }
@@ -130,25 +128,16 @@ void CMainWnd::loadEditorPage(QWebEngineView *view, const QString &pageFile)
     view->load(EditorWebPage::pageUrl(pageFile));
 }
 
-// Waits (polling, as the window has no signal for it) until the window has
-// been drawn, then starts the web engine in the next idle moment and loads
-// every editor view's page ahead, unless a page went into it already.
-void CMainWnd::warmUpEditorPagesWhenShown(int triesLeft)
+// Starts the web engine (once the window is on screen): every editor view
+// loads its page ahead, unless a page went into it already.
+void CMainWnd::warmUpEditorPages()
 {
-    if (triesLeft <= 0)
-        return;
-    if (!windowHandle() || !windowHandle()->isExposed()) {
-        QTimer::singleShot(kWarmUpPollMs, this, [this, triesLeft] { warmUpEditorPagesWhenShown(triesLeft - 1); });
-        return;
+    prepareEditorPages();
+    for (const EditorPage &page : editorPages()) {
+        // A load asked for already counts, even before it shows.
+        if (page.view->page()->requestedUrl().isEmpty())
+            EditorWebPage::loadAhead(page.view, QString::fromLatin1(page.file));
     }
-    QTimer::singleShot(0, this, [this] {
-        prepareEditorPages();
-        for (const EditorPage &page : editorPages()) {
-            // A load asked for already counts, even before it shows.
-            if (page.view->page()->requestedUrl().isEmpty())
-                EditorWebPage::loadAhead(page.view, QString::fromLatin1(page.file));
-        }
-    });
 }
 
 std::unique_ptr<CMainWnd::Editor> CMainWnd::editorOf(int tab)

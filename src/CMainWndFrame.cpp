@@ -6,7 +6,7 @@
 #include "DesktopOpener.h"
 #include "LoginStore.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "WebPage/PreviewPage.h"
 #include "item/RealTimeConfCanHuiRenListItem.h"
 #include "item/RecordJson.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QFile>
 #include <QJsonArray>

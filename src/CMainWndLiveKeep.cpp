@@ -11,7 +11,7 @@
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QApplication>
 #include <QFile>

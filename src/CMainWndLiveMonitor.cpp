@@ -4,7 +4,7 @@
 
 #include "Speech/StreamPlayer.h"
 #include "WebPage/PreviewPage.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QTimer>
 #include <qcustomplot.h>

@@ -11,7 +11,7 @@
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 #include "item/RealTimeConfListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QAudioDeviceInfo>
 #include <QDateTime>

@@ -7,7 +7,7 @@
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 #include "item/RealTimeConfReplaceListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QListWidget>
 

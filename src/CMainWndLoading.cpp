@@ -6,7 +6,7 @@
 #include "Public/TolvBase/TolvBase.h"
 #include "RingsProgressbar.h"
 #include "WebPage/PreviewPage.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "ServerReply.h"
 #include "UiHelper.h"
 #include "item/RealTimeConfListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -4,7 +4,7 @@
 #include "CommonUtils.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QJsonObject>
 
@@ -20,7 +20,7 @@ QString serverError()
 
 // Fills the form from the user record of a `getinfo` reply. Level and audit
 // are kept in hidden boxes: the save sends them back unchanged.
-void fillMyInfoForm(Ui::CMainWnd *ui, const QJsonObject &user, int userId)
+void fillMyInfoForm(CMainWndForm *ui, const QJsonObject &user, int userId)
 {
     ui->txtModifyMyInfoId->hide();
     ui->txtModifyMyInfoId->setText(QString::number(userId));
@@ -59,6 +59,7 @@ void CMainWnd::slot_modify_myinfo()
 {
     if (m_LoginUserId < 1)
         return;
+    buildRemainingPages();
     const ServerReply reply = ServerReply::parse(postToServer(
         QLatin1String(kUserEndpoint), {{QStringLiteral("action"), QStringLiteral("getinfo")},
                                        {QStringLiteral("serial"), CommonUtils::getCpuSn()},

@@ -4,14 +4,14 @@
 
 #include "ListPage.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QTimer>
 
 namespace {
 
 // The work-tab buttons in page order.
-QList<QPushButton *> tabButtons(Ui::CMainWnd *ui)
+QList<QPushButton *> tabButtons(CMainWndForm *ui)
 {
     return {ui->btnTabRealTimeConf, ui->btnTabOffLineConf, ui->btnTabVoiceFast, ui->btnTabVoiceClip,
             ui->btnTabReplaceWord,  ui->btnTabCommonWord,  ui->btnTabTxtTrain,  ui->btnTabConfPlan,
@@ -34,6 +34,10 @@ void CMainWnd::openFirstPage()
     m_MainTabMenu = MainRealTimeConf;
     ui->stackedWidget->setCurrentIndex(0);
     ui->tabContainer->setCurrentIndex(MainRealTimeConf);
+    // The list itself, not the live page the form starts on: a web view
+    // that shows starts the web engine, which waits until the window is on
+    // screen.
+    ui->stackedRealTimeConf->setCurrentIndex(0);
     enableTabButtonsExcept(MainRealTimeConf);
     QTimer::singleShot(0, this, [this] {
         if (m_MainTabMenu == MainRealTimeConf && m_CurrentSave)
@@ -90,6 +94,8 @@ void CMainWnd::enableTabButtonsExcept(int index)
 
 void CMainWnd::tabContainer_currentChanged(int index)
 {
+    if (index != MainRealTimeConf)
+        buildRemainingPages();
     if (index == MainVoiceClip) {
         enableTabButtonsExcept(MainVoiceClip);
         ui->btnVoiceClipImportVoice->setEnabled(true);
@@ -141,6 +147,7 @@ void CMainWnd::tabContainer_currentChanged(int index)
 
 void CMainWnd::enterPage(int index, bool fromHomePage)
 {
+    buildRemainingPages();
     if (m_MainTabMenu != index && !m_CurrentSave) {
         UiHelper::ShowMessageBoxWarn(getCurrentRemind(m_MainTabMenu));
         return;

@@ -8,7 +8,7 @@
 #include "Public/TolvBase/TolvBase.h"
 #include "UiHelper.h"
 #include "item/ConferencePlanListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QJsonDocument>
 #include <QSettings>

@@ -7,7 +7,7 @@
 #include "Speech/StreamPlayer.h"
 #include "WebPage/PreviewPage.h"
 #include "customplot/QVoiceClipPlot.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QMouseEvent>
 #include <qcustomplot.h>

@@ -8,7 +8,7 @@
 #include "UiHelper.h"
 #include "item/OffLineConfListItem.h"
 #include "item/VoiceFastListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QHash>
 #include <QPointer>
@@ -27,7 +27,7 @@ struct PollPage
     void (CMainWnd::*loadList)();
 };
 
-PollPage pollPageOf(Ui::CMainWnd *ui, MainTabMenu page)
+PollPage pollPageOf(CMainWndForm *ui, MainTabMenu page)
 {
     if (page == MainOffLineConf)
         return {QStringLiteral("offlineconf"), ui->stackedOffLineConf, &CMainWnd::GetOffLineConfPageList};

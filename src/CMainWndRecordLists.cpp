@@ -7,9 +7,9 @@
 #include "item/OffLineConfListItem.h"
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
-void CMainWnd::initListPages()
+void CMainWnd::initRealTimeConfListPage()
 {
     ListPageOptions realTime;
     realTime.endpoint = QStringLiteral("realtimeconf");
@@ -28,7 +28,10 @@ void CMainWnd::initListPages()
             connect(card, &RealTimeConfListItem::startItem, this, &CMainWnd::on_startRealTimeConfItem);
             connect(card, &RealTimeConfListItem::checkBoxItem, this, &CMainWnd::on_checkBoxRealTimeConfItem);
         }));
+}
 
+void CMainWnd::initOffLineAndFastListPages()
+{
     ListPageOptions offLine;
     offLine.endpoint = QStringLiteral("offlineconf");
     offLine.cardSize = QSize(280, 245);

@@ -2,7 +2,7 @@
 
 #include "frmFullScreen.h"
 #include "frmSubtitle.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -9,7 +9,7 @@
 #include "UiHelper.h"
 #include "item/TxtTrainListItem.h"
 #include "public/WorkerResult.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QLabel>
 #include <QTimer>

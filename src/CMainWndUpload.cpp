@@ -6,7 +6,7 @@
 #include "RingsProgressbar.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QCoreApplication>
 

@@ -8,7 +8,7 @@
 #include "ReplyBounds.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -34,7 +34,7 @@ struct UploadForm
     void (CMainWnd::*loadModels)();
 };
 
-UploadForm uploadFormOf(Ui::CMainWnd *ui, MainTabMenu page)
+UploadForm uploadFormOf(CMainWndForm *ui, MainTabMenu page)
 {
     if (page == MainOffLineConf)
         return {ui->stackedOffLineConf,

@@ -8,7 +8,7 @@
 #include "ServerReply.h"
 #include "UiHelper.h"
 #include "item/UserManageListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 QList<UserItemData *> CMainWnd::m_UserListDatas;
 QList<int> CMainWnd::m_UserCheckeds;

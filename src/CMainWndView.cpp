@@ -2,7 +2,7 @@
 // hidden at start and the look of the waveform plots.
 #include "CMainWnd.h"
 
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -14,7 +14,7 @@ namespace {
 
 // The buttons that show the pointing hand: home page, web site, back, and
 // the work-tab bar.
-QList<QWidget *> handCursorButtons(Ui::CMainWnd *ui)
+QList<QWidget *> handCursorButtons(CMainWndForm *ui)
 {
     return {ui->btnRealTimeConf,   ui->btnOffLineConf,    ui->btnVoiceFast,      ui->btnConfPlan,
             ui->btnWebSite,        ui->btnGoBackHome,     ui->btnTabRealTimeConf, ui->btnTabOffLineConf,
@@ -22,11 +22,14 @@ QList<QWidget *> handCursorButtons(Ui::CMainWnd *ui)
             ui->btnTabTxtTrain,    ui->btnTabConfPlan,    ui->btnTabUserManage,  ui->btnTabSystemSet};
 }
 
-// The waveform plots of the three editors and of the live page.
-QList<QCustomPlot *> wavePlots(Ui::CMainWnd *ui)
+// A plain drop-down draws its items with the box's own white text; the
+// styled delegate draws them as the style sheet's item rules say.
+void drawComboItemsAsTheSheetSays(QWidget *root)
 {
-    return {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
-            ui->widOffLineConfModifyWav};
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        if (combo->metaObject() == &QComboBox::staticMetaObject)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
+    }
 }
 
 // A bare waveform: light blue, edge to edge, no axes, ticks or labels.
@@ -58,9 +61,6 @@ void CMainWnd::initView()
     for (QWidget *button : handCursorButtons(ui))
         button->setCursor(Qt::PointingHandCursor);
 
-    // Text training has neither select-all nor bulk delete.
-    ui->chkTxtTrainCheckAll->hide();
-    ui->btnTxtTrainAllDelete->hide();
     ui->lab_cpu_info->clear();
     // The live check-in recorder shows only while a check-in runs.
     ui->ververRtcCanHuiRenCheckedWidget->hide();
@@ -69,14 +69,21 @@ void CMainWnd::initView()
     ui->txtRealTimeConfNewId->hide();
     // The microphones' names are long: the chooser is as wide as the longest.
     ui->comboAudioSourceRealtimeConf->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // A plain drop-down draws its items with the box's own white text; the
-    // styled delegate draws them as the style sheet's item rules say.
-    for (QComboBox *combo : findChildren<QComboBox *>()) {
-        if (combo->metaObject() == &QComboBox::staticMetaObject)
-            combo->setItemDelegate(new QStyledItemDelegate(combo));
-    }
+    drawComboItemsAsTheSheetSays(this);
+    // The plots get their graphs and data when a recording is loaded.
+    for (QCustomPlot *plot : {ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav})
+        styleWavePlot(plot);
+}
 
-    initWavePlots();
+void CMainWnd::initLaterPagesView()
+{
+    // Text training has neither select-all nor bulk delete.
+    ui->chkTxtTrainCheckAll->hide();
+    ui->btnTxtTrainAllDelete->hide();
+    for (QWidget *page : ui->laterPages())
+        drawComboItemsAsTheSheetSays(page);
+    for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widOffLineConfModifyWav})
+        styleWavePlot(plot);
 }
 
 void CMainWnd::initMoreMenu()
@@ -93,9 +100,3 @@ void CMainWnd::initMoreMenu()
     ui->btnMenu_More->show();
 }
 
-void CMainWnd::initWavePlots()
-{
-    // The plots get their graphs and data when a recording is loaded.
-    for (QCustomPlot *plot : wavePlots(ui))
-        styleWavePlot(plot);
-}

@@ -7,7 +7,7 @@
 #include "UiHelper.h"
 #include "item/CommonWordListItem.h"
 #include "item/ReplaceWordListItem.h"
-#include "ui_CMainWnd.h"
+#include "CMainWndForm.h"
 
 namespace {
 

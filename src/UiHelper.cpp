@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QScreen>
 #include <QTranslator>
@@ -45,6 +46,50 @@ void UiHelper::SetFaces()
     for (const QString &named : {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei"), QStringLiteral("宋体"),
                                  QStringLiteral("楷体"), QStringLiteral("Times")})
         QFont::insertSubstitutions(named, installed);
+}
+
+namespace {
+
+// The signal of sender that a slot named for it stands for: the signal of
+// that signature, or else the first of that name whose arguments the slot
+// takes (as "currentIndexChanged(int)" for a slot with no argument).
+int signalFor(const QObject *sender, const QByteArray &signature)
+{
+    const QMetaObject *mo = sender->metaObject();
+    const int exact = mo->indexOfSignal(signature.constData());
+    if (exact >= 0)
+        return exact;
+    const QByteArray name = signature.left(signature.indexOf('('));
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.methodType() == QMetaMethod::Signal && m.name() == name
+            && QMetaObject::checkConnectArgs(m.methodSignature().constData(), signature.constData()))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+void UiHelper::connectSlotsByName(QObject *receiver, QObject *root)
+{
+    const QList<QObject *> objects = root->findChildren<QObject *>();
+    const QMetaObject *mo = receiver->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        const QMetaMethod slot = mo->method(i);
+        const QByteArray signature = slot.methodSignature();
+        if (!signature.startsWith("on_") || (slot.attributes() & QMetaMethod::Cloned))
+            continue;
+        for (QObject *object : objects) {
+            const QByteArray name = object->objectName().toLatin1();
+            if (name.isEmpty() || signature.size() <= 4 + name.size() || signature.mid(3, name.size()) != name
+                || signature.at(3 + name.size()) != '_')
+                continue;
+            const int signal = signalFor(object, signature.mid(4 + name.size()));
+            if (signal >= 0 && QMetaObject::connect(object, signal, receiver, i))
+                break;
+        }
+    }
 }
 
 void UiHelper::SetChinese()

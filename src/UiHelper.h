@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // Window helpers: the application style sheet and faces, the translation tables,
@@ -18,6 +19,11 @@ public:
     static void SetFaces();
     static void SetChinese();
     static void FormInCenter(QWidget *frm, float scale);
+    // Wires the receiver's on_<object>_<signal> slots to the objects of that
+    // name below root (root itself left out), as a form's set-up does for the
+    // whole window; a form built in parts is wired part by part, each object
+    // once, with no complaint about slots whose objects are not built yet.
+    static void connectSlotsByName(QObject *receiver, QObject *root);
 
     static void ShowMessageBoxInfo(QString info);
     static void ShowMessageBoxWarn(QString info);

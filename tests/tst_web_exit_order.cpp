@@ -36,15 +36,18 @@ int runWindow(int argc, char **argv)
     UiHelper::setMessageBoxHook([](int, const QString &) { return 1; });
     auto *wnd = new CMainWnd;
     int loaded = 0;
-    const QList<QWebEngineView *> views = wnd->findChildren<QWebEngineView *>();
-    for (QWebEngineView *view : views) {
-        QObject::connect(view, &QWebEngineView::loadFinished, [&loaded, wnd, count = views.size()](bool ok) {
-            if (ok && ++loaded == count) {
-                qWarning() << kPagesReady;
-                wnd->findChild<QAction *>(QStringLiteral("ActionExit"))->trigger();
-            }
-        });
-    }
+    // The editor views of the pages built after the window shows count too.
+    QObject::connect(wnd, &CMainWnd::pagesBuilt, [&loaded, wnd] {
+        const QList<QWebEngineView *> views = wnd->findChildren<QWebEngineView *>();
+        for (QWebEngineView *view : views) {
+            QObject::connect(view, &QWebEngineView::loadFinished, [&loaded, wnd, count = views.size()](bool ok) {
+                if (ok && ++loaded == count) {
+                    qWarning() << kPagesReady;
+                    wnd->findChild<QAction *>(QStringLiteral("ActionExit"))->trigger();
+                }
+            });
+        }
+    });
     wnd->show();
     QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(2); });
     return app.exec();

@@ -4,7 +4,7 @@
 // sizes give; and screenshots of every page for a look by eye.
 
 #include "tst_web_mainform_tree.h"
-#include "../src/ui_CMainWnd.h"
+#include "CMainWndForm.h"
 #include "UiHelper.h"
 
 #include <QAbstractButton>
@@ -254,7 +254,7 @@ class TstMainForm : public QObject
 private:
     FormTree m_tree;
     QMainWindow *m_window = nullptr;
-    Ui::CMainWnd m_ui;
+    CMainWndForm m_ui;
 
     template <typename T>
     T unique(const QString &name)
@@ -285,7 +285,8 @@ void TstMainForm::initTestCase()
     UiHelper::SetChinese();
     QVERIFY2(m_tree.load(QStringLiteral(TEST_DATA_DIR "/mainform_tree.txt")), qPrintable(m_tree.error));
     m_window = new QMainWindow;
-    m_ui.setupUi(m_window);
+    m_ui.setupFrame(m_window);
+    m_ui.setupPages();
 }
 
 void TstMainForm::cleanupTestCase()
@@ -412,7 +413,7 @@ void TstMainForm::everyObjectOfTheTree()
 
 void TstMainForm::formClassHoldsOneMemberPerObject()
 {
-    QCOMPARE(int(sizeof(Ui::CMainWnd)), kFormObjects * int(sizeof(void *)));
+    QCOMPARE(int(sizeof(CMainWndForm)), kFormObjects * int(sizeof(void *)));
     QCOMPARE(static_cast<QObject *>(m_ui.widVoiceClipWav), unique<QObject *>(QStringLiteral("widVoiceClipWav")));
     QCOMPARE(static_cast<QObject *>(m_ui.levelCanHuiRenRegVoiceRecordLay),
              unique<QObject *>(QStringLiteral("levelCanHuiRenRegVoiceRecordLay")));
@@ -531,8 +532,12 @@ void TstMainForm::behaviour()
 void TstMainForm::wiringByName()
 {
     ProbeWindow probe;
-    Ui::CMainWnd ui;
-    ui.setupUi(&probe);
+    CMainWndForm ui;
+    ui.setupFrame(&probe);
+    UiHelper::connectSlotsByName(&probe, &probe);
+    ui.setupPages();
+    for (QWidget *page : ui.laterPages())
+        UiHelper::connectSlotsByName(&probe, page);
     ui.btnMenu_Min->click();
     ui.chkRealTimeConfCheckAll->setChecked(true);
     ui.radRealTimeConfStartSubtitle->click();
@@ -546,8 +551,8 @@ void TstMainForm::aNamedWindowKeepsItsName()
 {
     QMainWindow named;
     named.setObjectName(QStringLiteral("already"));
-    Ui::CMainWnd ui;
-    ui.setupUi(&named);
+    CMainWndForm ui;
+    ui.setupFrame(&named);
     QCOMPARE(named.objectName(), QStringLiteral("already"));
 }
 

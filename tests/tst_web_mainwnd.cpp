@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QtTest>
@@ -24,6 +27,31 @@ int fileMode(const QString &path)
     struct stat info;
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
+
+// Notes, at the window's first paint, whether its later pages were built
+// and whether any web page existed.
+class FirstPaintWatch : public QObject
+{
+public:
+    explicit FirstPaintWatch(CMainWnd *wnd) : m_wnd(wnd) { wnd->installEventFilter(this); }
+    bool painted = false;
+    bool pagesBuiltAtFirstPaint = false;
+    bool webEngineAtFirstPaint = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            pagesBuiltAtFirstPaint = m_wnd->arePagesBuilt();
+            webEngineAtFirstPaint = !m_wnd->findChildren<QWebEnginePage *>().isEmpty();
+        }
+        return false;
+    }
+
+private:
+    CMainWnd *m_wnd;
+};
 
 } // namespace
 
@@ -41,6 +69,7 @@ private slots:
     void logOutForgetsCredentialsAndCloses();
     void logOutRefusedWhenSettingsAreReadOnly();
     void webPagesComeAfterTheWindowShows();
+    void enteringAPageBuildsItFirst();
 
 private:
     // Shows the window and waits until its first list request has failed.
@@ -71,20 +100,54 @@ void TestMainWndShell::cleanup()
     delete m_boxes;
 }
 
-// The web engine starts only once the window is on screen; then every
+// The window is on screen before the pages it does not open on are built,
+// and before the web engine starts; then the pages are built and every
 // editor view loads its page ahead of its first use.
 void TestMainWndShell::webPagesComeAfterTheWindowShows()
 {
     CMainWnd wnd;
+    QCOMPARE(wnd.findChildren<QWebEngineView *>().size(), 2);
+    QVERIFY(wnd.findChildren<QWebEnginePage *>().isEmpty());
+    QVERIFY(!wnd.arePagesBuilt());
+    QVERIFY(!wnd.findChild<QWidget *>(QStringLiteral("listWidgetOffLineConf")));
+    FirstPaintWatch watch(&wnd);
+    QSignalSpy built(&wnd, &CMainWnd::pagesBuilt);
+    showAndSettle(wnd);
+    QTRY_COMPARE(built.size(), 1);
+    QVERIFY(watch.painted);
+    QVERIFY(!watch.pagesBuiltAtFirstPaint);
+    QVERIFY(!watch.webEngineAtFirstPaint);
     const QList<QWebEngineView *> views = wnd.findChildren<QWebEngineView *>();
     QCOMPARE(views.size(), 4);
-    QVERIFY(wnd.findChildren<QWebEnginePage *>().isEmpty());
-    showAndSettle(wnd);
     for (QWebEngineView *view : views) {
         QTRY_VERIFY(view->findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly));
         QCOMPARE(view->findChild<QWebEnginePage *>(QString(), Qt::FindDirectChildrenOnly)->requestedUrl().query(),
                  QStringLiteral("ahead"));
     }
+}
+
+// A page entered before the window got round to building it (a window not
+// shown yet) is built first, wired once, and shown.
+void TestMainWndShell::enteringAPageBuildsItFirst()
+{
+    CMainWnd wnd;
+    QSignalSpy built(&wnd, &CMainWnd::pagesBuilt);
+    wnd.findChild<QPushButton *>(QStringLiteral("btnTabConfPlan"))->click();
+    QCOMPARE(built.size(), 1);
+    auto *tabs = wnd.findChild<QStackedWidget *>(QStringLiteral("tabContainer"));
+    QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tabConfPlan"));
+    QTRY_VERIFY(!m_boxes->shown().isEmpty());
+    m_boxes->clear();
+    // The page's buttons work, each once: the new-plan form opens, and saving
+    // it empty gives one warning.
+    auto *form = wnd.findChild<QStackedWidget *>(QStringLiteral("stackedConferencePlan"));
+    wnd.findChild<QPushButton *>(QStringLiteral("btnConferencePlanCreate"))->click();
+    QCOMPARE(form->currentIndex(), 1);
+    wnd.findChild<QPushButton *>(QStringLiteral("btnCreateConferencePlanSave"))->click();
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().type, int(UiHelper::BoxWarn));
+    wnd.buildRemainingPages();
+    QCOMPARE(built.size(), 1);
 }
 
 void TestMainWndShell::showAndSettle(CMainWnd &wnd)

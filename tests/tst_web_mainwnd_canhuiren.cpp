@@ -90,7 +90,10 @@ private:
     void openPage();
     CanHuiRenListItem *card(int row);
     CanHuiRenListItem *cardNamed(const QString &name);
-    RecordPlayer *recorder() { return m_fx->window()->findChild<RecordPlayer *>(); }
+    RecordPlayer *recorder()
+    {
+        return m_fx->window()->findChild<RecordPlayer *>(QStringLiteral("canHuiRenRecordPlayer"));
+    }
     QString sampleText() { return w<QLineEdit>("txtCanHuiRenVoiceName")->text(); }
     int sampleArea() { return w<QStackedWidget>("stackedCanHuiRenRegVoice")->currentIndex(); }
     // Starts a recording with the recorder button and feeds it `ms` of tone.

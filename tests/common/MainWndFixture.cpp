@@ -37,6 +37,9 @@ CMainWnd *MainWndFixture::openWindow()
     if (!QTest::qWaitForWindowExposed(m_wnd))
         return nullptr;
     waitForRequests(QStringLiteral("realtimeconf"), QStringLiteral("pagelist"), 1);
+    // The pages other than the first are built once the window is on screen.
+    if (!QTest::qWaitFor([this] { return m_wnd->arePagesBuilt(); }))
+        return nullptr;
     return m_wnd;
 }
 

@@ -27,7 +27,8 @@ public:
     MessageBoxSpy &boxes() { return m_boxes; }
     TestWorkDir &workDir() { return *m_dir; }
 
-    // Makes and shows the window, then waits for the first list request.
+    // Makes and shows the window, then waits for the first list request and
+    // for every page to be built.
     CMainWnd *openWindow();
     CMainWnd *window() const { return m_wnd; }
     // A widget of the window's form by object name.

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes src/CMainWnd.ui, the Designer form of the main window.
+"""Writes the Designer forms of the main window: src/CMainWnd.ui, the frame
+with the first work page, and src/Tab<Page>.ui for each other work page,
+whose place in the frame's page stack is an empty widget of that name (the
+window builds those pages once it is on screen).
 
-Usage: tools/formgen/formgen.py [output]   (default: src/CMainWnd.ui)
+Usage: tools/formgen/formgen.py [output folder]   (default: src/)
 
 The work pages repeat three shapes (list page, record form, editor page);
 patterns.py builds them and this file holds the frame and the tables of
@@ -16,7 +19,7 @@ import xml.etree.ElementTree as ET
 from uidsl import (Widget, Page, Prop, hbox, vbox, form, hspacer, vspacer, pol,
                    minsz, maxsz, fixed, fixed_width, fixed_height, font, text,
                    tip, placeholder, style, align, number, boolean, enum, string,
-                   size, maxlen, render, ARROW, HAND, NOFOCUS, READONLY, PASSWORD,
+                   size, maxlen, render_element, ARROW, HAND, NOFOCUS, READONLY, PASSWORD,
                    WRAP, MARGINS0, UNBOUNDED)
 from patterns import (button, fixed_button, label, current_index, work_page,
                       list_page, form_title, caption, form_button, button_row,
@@ -791,12 +794,30 @@ CUSTOM_WIDGETS = [
 ]
 
 
+def split_later_pages(window_element):
+    """Takes every work page but the first out of the page stack, leaving an
+    empty widget of its name in its place; returns (form class, page)."""
+    stack = next(w for w in window_element.iter("widget") if w.get("name") == "tabContainer")
+    pages = [c for c in stack if c.tag == "widget"]
+    later = []
+    for page in pages[1:]:
+        name = page.get("name")
+        place = ET.Element("widget", {"class": "QWidget", "name": name})
+        stack.insert(list(stack).index(page), place)
+        stack.remove(page)
+        later.append((name[0].upper() + name[1:], page))
+    return later
+
+
 def main():
     root = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src", "CMainWnd.ui")
-    win = window()
-    with open(out, "w", encoding="utf-8") as f:
-        f.write(render("CMainWnd", win, CUSTOM_WIDGETS))
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src")
+    win = window().element()
+    later = split_later_pages(win)
+    forms = [("CMainWnd", win)] + later
+    for form_class, element in forms:
+        with open(os.path.join(out, form_class + ".ui"), "w", encoding="utf-8") as f:
+            f.write(render_element(form_class, element, CUSTOM_WIDGETS))
 
 
 if __name__ == "__main__":

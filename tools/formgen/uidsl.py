@@ -1,8 +1,8 @@
 """Small vocabulary for writing Qt Designer (.ui) trees from Python.
 
 A form is a tree of Widget, Layout and Spacer objects; each carries its
-properties as Prop values made by the helper functions below.  `render`
-turns the tree into the XML that uic reads.
+properties as Prop values made by the helper functions below.  The tree's
+element() is its XML; `render_element` makes a form of it that uic reads.
 """
 
 import xml.etree.ElementTree as ET
@@ -309,14 +309,24 @@ def vspacer(name, w=20, h=40, kind="Expanding"):
 
 # --- the document -------------------------------------------------------------
 
-def render(form_class, window, custom_widgets):
-    """custom_widgets: (class, extends, header, is_global, is_container)."""
+def render_element(form_class, root, custom_widgets):
+    """A form of root, an element tree. custom_widgets: (class, extends,
+    header, is_global, is_container); the form declares those it uses, with
+    the custom classes they extend."""
+    used = {w.get("class") for w in root.iter("widget")}
+    declared = {c[0]: c for c in custom_widgets}
+    for cls in list(used):
+        while cls in declared:
+            used.add(cls)
+            cls = declared[cls][1]
     ui = ET.Element("ui", version="4.0")
     ET.SubElement(ui, "class").text = form_class
-    ui.append(window.element())
+    ui.append(root)
     ET.SubElement(ui, "layoutdefault", spacing="6", margin="11")
     cws = ET.SubElement(ui, "customwidgets")
     for cls, extends, header, is_global, container in custom_widgets:
+        if cls not in used:
+            continue
         cw = ET.SubElement(cws, "customwidget")
         ET.SubElement(cw, "class").text = cls
         ET.SubElement(cw, "extends").text = extends
@@ -326,6 +336,8 @@ def render(form_class, window, custom_widgets):
             h.set("location", "global")
         if container:
             ET.SubElement(cw, "container").text = "1"
+    if not len(cws):
+        ui.remove(cws)
     ET.SubElement(ui, "resources")
     ET.SubElement(ui, "connections")
     ET.indent(ui, space=" ")

@@ -1,0 +1,26 @@
+#include "CMainWndForm.h"
+
+void CMainWndForm::setupFrame(QMainWindow *window)
+{
+    Ui::CMainWnd::setupUi(window);
+}
+
+void CMainWndForm::setupPages()
+{
+    Ui::TabOffLineConf::setupUi(tabOffLineConf);
+    Ui::TabVoiceFast::setupUi(tabVoiceFast);
+    Ui::TabVoiceClip::setupUi(tabVoiceClip);
+    Ui::TabReplaceWord::setupUi(tabReplaceWord);
+    Ui::TabCommonWord::setupUi(tabCommonWord);
+    Ui::TabTxtTrain::setupUi(tabTxtTrain);
+    Ui::TabConfPlan::setupUi(tabConfPlan);
+    Ui::TabUserManage::setupUi(tabUserManage);
+    Ui::TabSystemSet::setupUi(tabSystemSet);
+    Ui::TabModifyPass::setupUi(tabModifyPass);
+}
+
+QList<QWidget *> CMainWndForm::laterPages() const
+{
+    return {tabOffLineConf, tabVoiceFast,  tabVoiceClip,  tabReplaceWord, tabCommonWord,
+            tabTxtTrain,    tabConfPlan,   tabUserManage, tabSystemSet,   tabModifyPass};
+}

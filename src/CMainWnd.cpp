@@ -26,14 +26,6 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
-
-// How often and how long the window looks whether it is on screen yet.
-constexpr int kShownPollMs = 50;
-constexpr int kShownPollTries = 200;
-
-} // namespace
-
 CMainWnd *CMainWnd::m_MainWnd = nullptr;
 MainTabMenu CMainWnd::m_MainTabMenu = MainRealTimeConf;
 bool CMainWnd::m_CurrentSave = false;
@@ -111,12 +103,10 @@ CMainWnd::CMainWnd(QWidget *parent)
     initRealTimeConfListPage();
     initView();
     initEditors();
-    initLivePage();
     initLiveCanHuiRen();
     initLiveWords();
     initData();
     openFirstPage();
-    completeWhenShown(kShownPollTries);
 }
 
 void CMainWnd::buildRemainingPages()
@@ -126,7 +116,9 @@ void CMainWnd::buildRemainingPages()
     m_PagesBuilt = true;
     ui->setupPages();
     for (QWidget *page : ui->laterPages()) {
-        keepApplicationFace(page);
+        // Work pages take the application's face; the home page its stack's.
+        if (ui->tabContainer->isAncestorOf(page))
+            keepApplicationFace(page);
         UiHelper::connectSlotsByName(this, page);
     }
     initOffLineAndFastListPages();
@@ -137,26 +129,27 @@ void CMainWnd::buildRemainingPages()
     initCanHuiRenPage();
     initLaterPagesView();
     initSubtitleWindows();
-    connectWavePlots({ui->widVoiceFastModifyWav, ui->widOffLineConfModifyWav});
+    connectWavePlots({ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
+                      ui->widOffLineConfModifyWav});
+    initLivePage();
     initClipPage();
     emit pagesBuilt();
 }
 
-// Polls (the window has no signal for it) until the window has been drawn;
-// then, in the next idle moment, builds the pages not built yet and starts
-// the web engine, each editor view loading its page ahead.
-void CMainWnd::completeWhenShown(int triesLeft)
+void CMainWnd::showEvent(QShowEvent *event)
 {
-    if (triesLeft <= 0)
-        return;
-    if (!windowHandle() || !windowHandle()->isExposed()) {
-        QTimer::singleShot(kShownPollMs, this, [this, triesLeft] { completeWhenShown(triesLeft - 1); });
-        return;
-    }
-    QTimer::singleShot(0, this, [this] {
-        buildRemainingPages();
-        warmUpEditorPages();
-    });
+    FramelessMainWindow::showEvent(event);
+    // The rest of the window is made once it is on screen: see eventFilter.
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+// Builds the pages not built yet and starts the web engine, each editor view
+// loading its page ahead.
+void CMainWnd::completeConstruction()
+{
+    buildRemainingPages();
+    warmUpEditorPages();
 }
 
 CMainWnd::~CMainWnd()
@@ -232,8 +225,6 @@ void CMainWnd::initData()
     m_VoiceFastTaskId = 0;
     m_OffLineConfTaskId = 0;
     ui->labSoftVersion->setText(tr("TOLV_VERSION") + QStringLiteral("V1.2.5"));
-    ui->btnStopRecordRealtimeConf->setEnabled(false);
-    ui->btnRealTimeConfStartPlay->setEnabled(false);
 }
 
 QByteArray CMainWnd::postToServer(const QString &endpoint, const FormFields &fields)

@@ -247,6 +247,7 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -718,7 +719,7 @@ private:
     QVector<EditorPage> editorPages() const;
     void loadEditorPage(QWebEngineView *view, const QString &pageFile);
     void prepareEditorPages();
-    void completeWhenShown(int triesLeft);
+    void completeConstruction();
     void warmUpEditorPages();
     void openEditor(MainTabMenu tab, bool listed, int taskId);
     void showEditorPage(const Editor &e, const QJsonObject &data);

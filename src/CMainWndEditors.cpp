@@ -96,7 +96,6 @@ void CMainWnd::initEditors()
         connect(bridge, &PreviewPage::sign_jsSetEditPlay, this, &CMainWnd::slot_jsSetEditPlay);
     }
 
-    connectWavePlots({ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav});
 }
 
 void CMainWnd::connectWavePlots(const QList<QCustomPlot *> &plots)
@@ -173,6 +172,7 @@ std::unique_ptr<CMainWnd::Editor> CMainWnd::editorOf(int tab)
 
 void CMainWnd::on_editRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
 {
+    buildRemainingPages();
     m_IsRealTime = false;
     openEditor(MainRealTimeConf, m_RealTimeConfPage->contains(info), info ? info->Task_Id : 0);
 }

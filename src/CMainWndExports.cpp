@@ -219,6 +219,7 @@ void CMainWnd::on_btnRealTimeConfModifyExportTolvi_clicked()
 
 void CMainWnd::on_btnRealTimeConfImport_clicked()
 {
+    buildRemainingPages();
     const QString archive = FileDialog::getOpenFileName(this, QStringLiteral("请选择Tolvi文件"), lastFolder(kTolviKey),
                                                         QStringLiteral("TOLVI Files(*.tolvi)"));
     if (archive.isEmpty())

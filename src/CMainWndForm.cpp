@@ -7,6 +7,10 @@ void CMainWndForm::setupFrame(QMainWindow *window)
 
 void CMainWndForm::setupPages()
 {
+    Ui::PageMain::setupUi(pageMain);
+    Ui::CreatePageRealTimeConf::setupUi(createPageRealTimeConf);
+    Ui::StartPageRealTimeConf::setupUi(startPageRealTimeConf);
+    Ui::ModifyPageRealTimeConf::setupUi(modifyPageRealTimeConf);
     Ui::TabOffLineConf::setupUi(tabOffLineConf);
     Ui::TabVoiceFast::setupUi(tabVoiceFast);
     Ui::TabVoiceClip::setupUi(tabVoiceClip);
@@ -21,6 +25,8 @@ void CMainWndForm::setupPages()
 
 QList<QWidget *> CMainWndForm::laterPages() const
 {
-    return {tabOffLineConf, tabVoiceFast,  tabVoiceClip,  tabReplaceWord, tabCommonWord,
-            tabTxtTrain,    tabConfPlan,   tabUserManage, tabSystemSet,   tabModifyPass};
+    return {pageMain,       createPageRealTimeConf, startPageRealTimeConf, modifyPageRealTimeConf,
+            tabOffLineConf, tabVoiceFast,           tabVoiceClip,          tabReplaceWord,
+            tabCommonWord,  tabTxtTrain,            tabConfPlan,           tabUserManage,
+            tabSystemSet,   tabModifyPass};
 }

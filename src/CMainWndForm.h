@@ -1,6 +1,10 @@
 #pragma once
 
 #include "ui_CMainWnd.h"
+#include "ui_CreatePageRealTimeConf.h"
+#include "ui_ModifyPageRealTimeConf.h"
+#include "ui_PageMain.h"
+#include "ui_StartPageRealTimeConf.h"
 #include "ui_TabCommonWord.h"
 #include "ui_TabConfPlan.h"
 #include "ui_TabModifyPass.h"
@@ -12,13 +16,18 @@
 #include "ui_TabVoiceClip.h"
 #include "ui_TabVoiceFast.h"
 
-// The main window's form. The frame holds the real-time meetings page, the
-// one the window opens on; every other work page is a form of its own, built
-// into its empty place in the page stack by setupPages(), so that the window
-// can be on screen before the pages nobody looks at yet are made. Until then
-// their members are null. The forms do not wire themselves: see
+// The main window's form. The frame holds the list of real-time meetings,
+// the page the window opens on; every other page (the home page, the
+// meeting form, live page and editor, the other work pages) is a form of its
+// own, built into its empty place in its stack by setupPages(), so that the
+// window can be on screen before the pages nobody looks at yet are made.
+// Until then their members are null. The forms do not wire themselves: see
 // UiHelper::connectSlotsByName.
 class CMainWndForm : public Ui::CMainWnd,
+                     public Ui::PageMain,
+                     public Ui::CreatePageRealTimeConf,
+                     public Ui::StartPageRealTimeConf,
+                     public Ui::ModifyPageRealTimeConf,
                      public Ui::TabOffLineConf,
                      public Ui::TabVoiceFast,
                      public Ui::TabVoiceClip,

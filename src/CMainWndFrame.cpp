@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -125,6 +126,12 @@ void CMainWnd::exitApplication()
 
 bool CMainWnd::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window is drawn as this exposure is handled; what it does not show
+    // yet is made in the next idle moment.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        windowHandle()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &CMainWnd::completeConstruction);
+    }
     // The window moves itself; the frameless base's own handling stays off:
     // no edge resizing, and a double click on the title bar does nothing.
     return QObject::eventFilter(watched, event);

@@ -71,6 +71,7 @@ void CMainWnd::releaseLivePage()
 
 void CMainWnd::on_startRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
 {
+    buildRemainingPages();
     showLoading(true, QString(), 0);
     // The overlay now waits for the meeting, not for a list's short flash.
     m_PageLoadTimer->stop();

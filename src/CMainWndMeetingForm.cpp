@@ -40,6 +40,7 @@ void CMainWnd::initCanHuiRenComboBox()
 
 void CMainWnd::on_btnRealTimeConfCreate_clicked()
 {
+    buildRemainingPages();
     ui->labCreateRealTimeConfTitle->setText(QStringLiteral("新建实时会议"));
     ui->txtRealtimeConf_Id->hide();
     ui->txtRealtimeConf_Id->setText(QStringLiteral("0"));
@@ -56,6 +57,7 @@ void CMainWnd::on_btnRealTimeConfCreate_clicked()
 
 void CMainWnd::on_modifyRealTimeConfItem(RealTimeConfListItem *, RealTimeConfInfo *info)
 {
+    buildRemainingPages();
     showLoading(true, QString(), 0);
     if (!m_RealTimeConfPage->contains(info)) {
         showLoading(false, QString(), 0);

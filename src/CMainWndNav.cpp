@@ -205,6 +205,7 @@ void CMainWnd::on_btnTabCommonWord_clicked()
 
 void CMainWnd::on_btnGoBackHome_clicked()
 {
+    buildRemainingPages();
     if (!m_CurrentSave) {
         UiHelper::ShowMessageBoxWarn(getCurrentRemind(m_MainTabMenu));
         return;

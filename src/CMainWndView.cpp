@@ -12,14 +12,13 @@
 
 namespace {
 
-// The buttons that show the pointing hand: home page, web site, back, and
+// The buttons of the frame that show the pointing hand: web site, back, and
 // the work-tab bar.
 QList<QWidget *> handCursorButtons(CMainWndForm *ui)
 {
-    return {ui->btnRealTimeConf,   ui->btnOffLineConf,    ui->btnVoiceFast,      ui->btnConfPlan,
-            ui->btnWebSite,        ui->btnGoBackHome,     ui->btnTabRealTimeConf, ui->btnTabOffLineConf,
-            ui->btnTabVoiceFast,   ui->btnTabVoiceClip,   ui->btnTabReplaceWord, ui->btnTabCommonWord,
-            ui->btnTabTxtTrain,    ui->btnTabConfPlan,    ui->btnTabUserManage,  ui->btnTabSystemSet};
+    return {ui->btnWebSite,        ui->btnGoBackHome,     ui->btnTabRealTimeConf, ui->btnTabOffLineConf,
+            ui->btnTabVoiceFast,   ui->btnTabVoiceClip,   ui->btnTabReplaceWord,  ui->btnTabCommonWord,
+            ui->btnTabTxtTrain,    ui->btnTabConfPlan,    ui->btnTabUserManage,   ui->btnTabSystemSet};
 }
 
 // A plain drop-down draws its items with the box's own white text; the
@@ -62,6 +61,14 @@ void CMainWnd::initView()
         button->setCursor(Qt::PointingHandCursor);
 
     ui->lab_cpu_info->clear();
+    drawComboItemsAsTheSheetSays(this);
+}
+
+void CMainWnd::initLaterPagesView()
+{
+    // The home page's four entries show the pointing hand too.
+    for (QWidget *button : {ui->btnRealTimeConf, ui->btnOffLineConf, ui->btnVoiceFast, ui->btnConfPlan})
+        button->setCursor(Qt::PointingHandCursor);
     // The live check-in recorder shows only while a check-in runs.
     ui->ververRtcCanHuiRenCheckedWidget->hide();
     ui->listRealTimeConfCanHuiRenList->show();
@@ -69,20 +76,14 @@ void CMainWnd::initView()
     ui->txtRealTimeConfNewId->hide();
     // The microphones' names are long: the chooser is as wide as the longest.
     ui->comboAudioSourceRealtimeConf->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    drawComboItemsAsTheSheetSays(this);
-    // The plots get their graphs and data when a recording is loaded.
-    for (QCustomPlot *plot : {ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav})
-        styleWavePlot(plot);
-}
-
-void CMainWnd::initLaterPagesView()
-{
     // Text training has neither select-all nor bulk delete.
     ui->chkTxtTrainCheckAll->hide();
     ui->btnTxtTrainAllDelete->hide();
     for (QWidget *page : ui->laterPages())
         drawComboItemsAsTheSheetSays(page);
-    for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widOffLineConfModifyWav})
+    // The plots get their graphs and data when a recording is loaded.
+    for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
+                              ui->widOffLineConfModifyWav})
         styleWavePlot(plot);
 }
 

@@ -106,7 +106,7 @@ void TestMainWndShell::cleanup()
 void TestMainWndShell::webPagesComeAfterTheWindowShows()
 {
     CMainWnd wnd;
-    QCOMPARE(wnd.findChildren<QWebEngineView *>().size(), 2);
+    QVERIFY(wnd.findChildren<QWebEngineView *>().isEmpty());
     QVERIFY(wnd.findChildren<QWebEnginePage *>().isEmpty());
     QVERIFY(!wnd.arePagesBuilt());
     QVERIFY(!wnd.findChild<QWidget *>(QStringLiteral("listWidgetOffLineConf")));

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the Designer forms of the main window: src/CMainWnd.ui, the frame
-with the first work page, and src/Tab<Page>.ui for each other work page,
-whose place in the frame's page stack is an empty widget of that name (the
-window builds those pages once it is on screen).
+"""Writes the Designer forms of the main window: src/forms/CMainWnd.ui, the frame
+with the list of real-time meetings the window opens on, and a form for
+each other page (LATER_PAGES, src/forms/<Page>.ui), whose place in its stack is an
+empty widget of that name (the window builds those pages once it is on
+screen).
 
-Usage: tools/formgen/formgen.py [output folder]   (default: src/)
+Usage: tools/formgen/formgen.py [output folder]   (default: src/forms/)
 
 The work pages repeat three shapes (list page, record form, editor page);
 patterns.py builds them and this file holds the frame and the tables of
@@ -794,14 +795,23 @@ CUSTOM_WIDGETS = [
 ]
 
 
+# The pages the window is not opened on, each made a form of its own: the
+# home page, the real-time meetings page's form, live page and editor, and
+# every work page but the first.
+LATER_PAGES = ["pageMain", "createPageRealTimeConf", "startPageRealTimeConf", "modifyPageRealTimeConf",
+               "tabOffLineConf", "tabVoiceFast", "tabVoiceClip", "tabReplaceWord", "tabCommonWord",
+               "tabTxtTrain", "tabConfPlan", "tabUserManage", "tabSystemSet", "tabModifyPass"]
+
+
 def split_later_pages(window_element):
-    """Takes every work page but the first out of the page stack, leaving an
-    empty widget of its name in its place; returns (form class, page)."""
-    stack = next(w for w in window_element.iter("widget") if w.get("name") == "tabContainer")
-    pages = [c for c in stack if c.tag == "widget"]
+    """Takes each of LATER_PAGES out of its stack, leaving an empty widget of
+    its name in its place; returns (form class, page) for each."""
+    parents = {child: parent for parent in window_element.iter() for child in parent}
+    pages = {w.get("name"): w for w in window_element.iter("widget")}
     later = []
-    for page in pages[1:]:
-        name = page.get("name")
+    for name in LATER_PAGES:
+        page = pages[name]
+        stack = parents[page]
         place = ET.Element("widget", {"class": "QWidget", "name": name})
         stack.insert(list(stack).index(page), place)
         stack.remove(page)
@@ -811,7 +821,7 @@ def split_later_pages(window_element):
 
 def main():
     root = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src", "forms")
     win = window().element()
     later = split_later_pages(win)
     forms = [("CMainWnd", win)] + later

@@ -12,6 +12,7 @@
 //  - the page's cost per playback position update, measured inside the
 //    page.
 // Prints figures only.
+#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "StandIn.h"
@@ -235,6 +236,8 @@ void ratioLine(const char *what, double editor, double trivial, const char *targ
 int main(int argc, char **argv)
 {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // As root the web engine needs its sandbox off, as the program does it.
+    allowWebEngineAsRoot();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();

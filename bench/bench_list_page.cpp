@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "Public/TolvBase/TolvBase.h"
@@ -52,6 +53,8 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char *argv[])
 {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // As root the web engine needs its sandbox off, as the program does it.
+    allowWebEngineAsRoot();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     UiHelper::SetChinese();

@@ -14,6 +14,7 @@
 //    held up at a time.
 // Needs a display and the sound server of scripts/headless-session.sh.
 // Prints figures only.
+#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "MicrophonePipe.h"
@@ -537,6 +538,8 @@ private:
 int main(int argc, char **argv)
 {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    // As root the web engine needs its sandbox off, as the program does it.
+    allowWebEngineAsRoot();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     UiHelper::SetChinese();

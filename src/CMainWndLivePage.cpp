@@ -114,7 +114,7 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     const QString folder = QStringLiteral("%1/%2/realtimeconf/").arg(m_CurrentPath, QStringLiteral("data"));
     m_RealTimeConfWavPath = folder;
     if (CommonUtils::isDirExist(folder))
-        m_RealTimeConfWavPath = QStringLiteral("%1/%2").arg(folder, recordingName(data, m_RealTimeConfTaskId));
+        m_RealTimeConfWavPath = folder + recordingName(data, m_RealTimeConfTaskId);
 
     QString transcript = data.contains(QStringLiteral("Content"))
         ? QString::fromUtf8(QByteArray::fromBase64(data.value(QStringLiteral("Content")).toString().toUtf8()))

@@ -49,11 +49,11 @@ int CMainWnd::m_RealTimeConfTaskId = 0;
 CMainWnd::CMainWnd(QWidget *parent)
     : FramelessMainWindow(parent), ui(new CMainWndForm())
 {
-    // The form puts each page into its stack only once the page is built;
-    // under the application's style sheet every such move restyles the
+    // The form puts its first page into the page stack only once the page
+    // is built; under the application's style sheet that move restyles the
     // page's whole tree again. The frame is built without the sheet, and the
     // sheet is applied once to it, before anything below measures or styles
-    // a widget.
+    // a widget. The other pages come later (buildRemainingPages).
     const QString sheet = qApp->styleSheet();
     qApp->setStyleSheet(QString());
     ui->setupFrame(this);

@@ -94,6 +94,7 @@ void CMainWnd::enableTabButtonsExcept(int index)
 
 void CMainWnd::tabContainer_currentChanged(int index)
 {
+    // Only the meetings list is built with the window.
     if (index != MainRealTimeConf)
         buildRemainingPages();
     if (index == MainVoiceClip) {

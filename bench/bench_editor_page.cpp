@@ -12,12 +12,12 @@
 //  - the page's cost per playback position update, measured inside the
 //    page.
 // Prints figures only.
-#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebBenchStart.h"
 #include "WebPageDriver.h"
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
@@ -235,10 +235,7 @@ void ratioLine(const char *what, double editor, double trivial, const char *targ
 
 int main(int argc, char **argv)
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // As root the web engine needs its sandbox off, as the program does it.
-    allowWebEngineAsRoot();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebBench();
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.value(1) == QLatin1String("--first"))

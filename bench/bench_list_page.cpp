@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebBenchStart.h"
 
 namespace {
 
@@ -52,10 +52,7 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // As root the web engine needs its sandbox off, as the program does it.
-    allowWebEngineAsRoot();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebBench();
     QApplication app(argc, argv);
     UiHelper::SetChinese();
     UiHelper::setMessageBoxHook([](int, const QString &text) {

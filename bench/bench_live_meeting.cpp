@@ -14,7 +14,6 @@
 //    held up at a time.
 // Needs a display and the sound server of scripts/headless-session.sh.
 // Prints figures only.
-#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "MicrophonePipe.h"
@@ -24,6 +23,7 @@
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebBenchStart.h"
 #include "WebPage/PreviewPage.h"
 
 #include <QApplication>
@@ -537,10 +537,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // As root the web engine needs its sandbox off, as the program does it.
-    allowWebEngineAsRoot();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebBench();
     QApplication app(argc, argv);
     UiHelper::SetChinese();
     UiHelper::setMessageBoxHook([](int, const QString &text) {

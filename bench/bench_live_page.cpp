@@ -4,8 +4,8 @@
 // late / early (the cost per sentence must not grow with the meeting).
 // The page confirms each paragraph through the bridge, from an observer the
 // benchmark puts on the page. Prints figures only.
-#include "AppStartup.h"
 #include "ParagraphObserver.h"
+#include "WebBenchStart.h"
 #include "WebPage/EditorWebPage.h"
 #include "WebPage/PreviewPage.h"
 #include "WebPageDriver.h"
@@ -165,10 +165,7 @@ void printGrowth(const Harness::Times &early, const Harness::Times &late)
 
 int main(int argc, char **argv)
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // As root the web engine needs its sandbox off, as the program does it.
-    allowWebEngineAsRoot();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebBench();
     QApplication app(argc, argv);
     Harness h;
 

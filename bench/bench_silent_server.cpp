@@ -5,7 +5,6 @@
 // (goal: under 100 ms). Then the memory a 5000-record list reply adds to the
 // window (goal: under 5 MB) and how long that page takes.
 // Usage: bench_silent_server [request limit in ms, default the shipped 30000]
-#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "InputProbe.h"
 #include "LoginStore.h"
@@ -14,6 +13,7 @@
 #include "StandIn.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
+#include "WebBenchStart.h"
 #include "WebPage/PreviewPage.h"
 
 #include <QApplication>
@@ -142,10 +142,7 @@ private:
 
 int main(int argc, char *argv[])
 {
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    // As root the web engine needs its sandbox off, as the program does it.
-    allowWebEngineAsRoot();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    prepareWebBench();
     QApplication app(argc, argv);
     const int limitMs = argc > 1 ? QByteArray(argv[1]).toInt() : TolvBase::pageTimeout();
     TolvBase::setPageTimeout(limitMs);

@@ -135,6 +135,8 @@ private:
     void sendToEngine(const QString &text);
     QList<QJsonObject> engineFrames(const QString &type);
     QString pageText(const QString &selector);
+    // The live page's bridge to its editor page.
+    PreviewPage *liveBridge();
     void startFeeding();
     // Starts recording with the microphone fed and has the engine send one
     // final sentence (0 to 1000 ms); true once the page shows it.
@@ -205,6 +207,15 @@ QList<QJsonObject> TestLiveMeeting::engineFrames(const QString &type)
             frames << v.toObject();
     }
     return frames;
+}
+
+PreviewPage *TestLiveMeeting::liveBridge()
+{
+    for (PreviewPage *b : m_fx->window()->findChildren<PreviewPage *>()) {
+        if (b->model() == QLatin1String("realtimeconfstart"))
+            return b;
+    }
+    return nullptr;
 }
 
 QString TestLiveMeeting::pageText(const QString &selector)
@@ -482,11 +493,7 @@ void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
 
     // A chosen sentence from 3 s to 5 s: playback past its end returns to
     // its start and pauses there.
-    PreviewPage *bridge = nullptr;
-    for (PreviewPage *b : m_fx->window()->findChildren<PreviewPage *>()) {
-        if (b->model() == QLatin1String("realtimeconfstart"))
-            bridge = b;
-    }
+    PreviewPage *bridge = liveBridge();
     QVERIFY(bridge);
     QSignalSpy follow(bridge, &PreviewPage::setPlayCurrented);
     bridge->setEditIndex(QStringLiteral("realtimeconfstart"), 0, 3, 5);
@@ -594,11 +601,7 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
     QTRY_VERIFY(pageText(".main-content").contains(QStringLiteral("第二次")));
     // The monitor holds the second run; the page follows it on the meeting's
     // timeline.
-    PreviewPage *bridge = nullptr;
-    for (PreviewPage *b : m_fx->window()->findChildren<PreviewPage *>()) {
-        if (b->model() == QLatin1String("realtimeconfstart"))
-            bridge = b;
-    }
+    PreviewPage *bridge = liveBridge();
     QVERIFY(bridge);
     QSignalSpy follow(bridge, &PreviewPage::setPlayCurrented);
     emit CMainWnd::m_StreamPlayer->signal_positionChanged(500, 1000);

@@ -9,6 +9,10 @@ packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
   libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
   libcpp-httplib-dev qtkeychain-qt5-dev zlib1g-dev libpulse-dev libzip-dev libcurl4-openssl-dev
+  # Qt's window-system queue (<qpa/qwindowsysteminterface.h>): the tests' and benchmarks'
+  # input probe sends clicks and keys the way the display server's come, so that they wait
+  # in the queue while a request holds the window, as a user's would
+  qtbase5-private-dev
   # run: Qt's own Chinese texts, opening files and web pages with the desktop's programs,
   # the certificates an https server is checked against
   qttranslations5-l10n xdg-utils ca-certificates

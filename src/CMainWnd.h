@@ -554,6 +554,10 @@ private:
     // Navigation helpers.
     void openFirstPage();
     void enterPage(int index, bool fromHomePage);
+    // The leave gate: true when the current work page may give way to the
+    // page given (another work page, the home page or the my-info page);
+    // otherwise the user is told why and false comes back.
+    bool leaveGatePasses(int target);
     void enableTabButtonsExcept(int index);
     ListPageBase *listPage(int index) const;
 

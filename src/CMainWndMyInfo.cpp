@@ -60,6 +60,10 @@ void CMainWnd::slot_modify_myinfo()
     if (m_LoginUserId < 1)
         return;
     buildRemainingPages();
+    // Reached from the menu, the page still leaves the work page on display:
+    // a page holding open work keeps the user as the side bar does.
+    if (!leaveGatePasses(kMyInfoPage))
+        return;
     const ServerReply reply = ServerReply::parse(postToServer(
         QLatin1String(kUserEndpoint), {{QStringLiteral("action"), QStringLiteral("getinfo")},
                                        {QStringLiteral("serial"), CommonUtils::getCpuSn()},

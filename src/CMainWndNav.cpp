@@ -100,13 +100,16 @@ void CMainWnd::tabContainer_currentChanged(int index)
     if (index == MainVoiceClip) {
         enableTabButtonsExcept(MainVoiceClip);
         ui->btnVoiceClipImportVoice->setEnabled(true);
+        // A file still open on the page keeps what works on it: it can
+        // always be played, exported and closed.
+        const bool fileOpen = !m_VoiceClipFilePath.isEmpty();
         for (QWidget *w : {static_cast<QWidget *>(ui->btnVoiceClipCloseVoice),
                            static_cast<QWidget *>(ui->btnVoiceClipExportVoice),
                            static_cast<QWidget *>(ui->btnVoiceClipExportVoiceFast),
                            static_cast<QWidget *>(ui->btnVoiceClipPlay),
                            static_cast<QWidget *>(ui->editVoiceClipStartTime),
                            static_cast<QWidget *>(ui->editVoiceClipEndTime)})
-            w->setEnabled(false);
+            w->setEnabled(fileOpen);
         m_MainTabMenu = MainVoiceClip;
         return;
     }
@@ -146,13 +149,19 @@ void CMainWnd::tabContainer_currentChanged(int index)
     m_MainTabMenu = MainTabMenu(index);
 }
 
+bool CMainWnd::leaveGatePasses(int target)
+{
+    if (m_MainTabMenu == target || m_CurrentSave)
+        return true;
+    UiHelper::ShowMessageBoxWarn(getCurrentRemind(m_MainTabMenu));
+    return false;
+}
+
 void CMainWnd::enterPage(int index, bool fromHomePage)
 {
     buildRemainingPages();
-    if (m_MainTabMenu != index && !m_CurrentSave) {
-        UiHelper::ShowMessageBoxWarn(getCurrentRemind(m_MainTabMenu));
+    if (!leaveGatePasses(index))
         return;
-    }
     tabContainer_currentChanged(index);
     if (fromHomePage)
         ui->stackedWidget->setCurrentIndex(0);
@@ -207,10 +216,9 @@ void CMainWnd::on_btnTabCommonWord_clicked()
 void CMainWnd::on_btnGoBackHome_clicked()
 {
     buildRemainingPages();
-    if (!m_CurrentSave) {
-        UiHelper::ShowMessageBoxWarn(getCurrentRemind(m_MainTabMenu));
+    // The home page is no work page: only an open gate lets the user there.
+    if (!leaveGatePasses(-1))
         return;
-    }
     ui->stackedWidget->setCurrentIndex(1);
     if (m_mediaPlayer && m_mediaPlayer->state() == QMediaPlayer::PlayingState)
         m_mediaPlayer->pause();

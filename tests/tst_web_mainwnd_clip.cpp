@@ -9,9 +9,11 @@
 #include "customplot/QVoiceClipPlot.h"
 #include "public/WavHeader.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -51,6 +53,7 @@ private slots:
     void init();
     void cleanup();
     void openedClipHoldsTheTab();
+    void menuPagesPassTheSameGate();
     void editsAndPlotKeepTenSeconds();
     void exportWritesTheRange();
     void exportFastHandsOverToTheFastForm();
@@ -154,6 +157,38 @@ void TestMainWndClip::openedClipHoldsTheTab()
     click("btnTabReplaceWord");
     QVERIFY(m_fx->boxes().shown().isEmpty());
     QCOMPARE(m_fx->window()->currentTab(), int(MainReplaceWord));
+}
+
+void TestMainWndClip::menuPagesPassTheSameGate()
+{
+    QVERIFY(openClip(writeWav("meeting.wav", wav(60)), QStringLiteral("裁剪时长:60.00秒")));
+    QAction *myInfo = nullptr;
+    for (QAction *entry : w<QPushButton>("btnMenu_More")->menu()->actions()) {
+        if (entry->text() == QStringLiteral("我的资料"))
+            myInfo = entry;
+    }
+    QVERIFY(myInfo);
+
+    // 我的资料 is refused like a tab, and the clip page stays as it was.
+    const QString remind = QStringLiteral("正在编辑音频文件，请先关闭");
+    myInfo->trigger();
+    QCOMPARE(m_fx->boxes().texts(), QStringList({remind}));
+    QCOMPARE(w<QStackedWidget>("tabContainer")->currentIndex(), int(MainVoiceClip));
+    QVERIFY(m_fx->requests("user", "getinfo").isEmpty());
+    QVERIFY(!w<QWidget>("btnTabVoiceClip")->isEnabled());
+    for (const char *name : {"btnVoiceClipPlay", "btnVoiceClipCloseVoice", "btnVoiceClipExportVoice",
+                             "btnVoiceClipExportVoiceFast"})
+        QVERIFY2(w<QWidget>(name)->isEnabled(), name);
+
+    // Closed, the file lets the user go to the menu's page and on from there.
+    click("btnVoiceClipCloseVoice");
+    m_fx->boxes().clear();
+    myInfo->trigger();
+    QTRY_COMPARE(w<QStackedWidget>("tabContainer")->currentIndex(), 10);
+    QCOMPARE(m_fx->requests("user", "getinfo").size(), 1);
+    click("btnTabReplaceWord");
+    QCOMPARE(m_fx->window()->currentTab(), int(MainReplaceWord));
+    QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
 void TestMainWndClip::editsAndPlotKeepTenSeconds()
@@ -275,6 +310,18 @@ void TestMainWndClip::refusedExportsKeepFiles()
     QCOMPARE(readFile(path), source);
     QVERIFY(!m_fx->window()->loadingLayer()->isVisible());
     QVERIFY(w<QWidget>("btnVoiceClipExportVoice")->isEnabled());
+
+    // A refused hand-over to fast transcription: the file is still open
+    // and still holds the page.
+    m_fx->boxes().clear();
+    m_fx->queueFileAnswer(path);
+    click("btnVoiceClipExportVoiceFast");
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().texts(), QStringList({"导出文件不能是正在裁剪的音频文件！"}), 10000);
+    QCOMPARE(m_fx->window()->currentTab(), int(MainVoiceClip));
+    click("btnTabReplaceWord");
+    QCOMPARE(m_fx->boxes().texts().last(), QStringLiteral("正在编辑音频文件，请先关闭"));
+    QCOMPARE(m_fx->window()->currentTab(), int(MainVoiceClip));
+    QVERIFY(w<QWidget>("btnVoiceClipCloseVoice")->isEnabled());
 }
 
 void TestMainWndClip::unreadableFileLeavesNoOverlay()

@@ -2,6 +2,7 @@
 
 #include "UiHelper.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,45 +11,87 @@
 
 namespace {
 
+// Starting is fork and exec: it either happens at once or not at all.
+constexpr int kStartLimitMs = 5000;
+
 DesktopOpener::Hook &hook()
 {
     static DesktopOpener::Hook instance;
     return instance;
 }
 
-void tellCannotOpen(const QString &target)
+void tellCannotStart(const QString &target)
 {
     qWarning().noquote() << "no program could be started to open" << target;
     UiHelper::ShowMessageBoxError(
         QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。").arg(target));
 }
 
-} // namespace
-
-bool DesktopOpener::open(const QString &absolutePath)
+void tellOpenerFailed(const QString &target, int exitCode)
 {
-    // An absolute path starts with "/", so the opener never reads it as an
-    // option of its own.
-    if (!QDir::isAbsolutePath(absolutePath))
-        return false;
-    if (hook()) {
-        hook()(absolutePath);
-        return true;
-    }
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {absolutePath});
+    qWarning().noquote() << "xdg-open exited with" << exitCode << "on" << target;
+    UiHelper::ShowMessageBoxError(
+        QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。").arg(target));
 }
+
+// Starts the opener on the target; false when it cannot be started. The
+// process belongs to the application, not to a window, so a window that
+// closes meanwhile neither kills it nor is told about it; it deletes itself
+// once it has exited. The opener may hand off and exit at once, or stay for
+// as long as the program it started: its exit status is read whenever it
+// comes. An opener ended by a signal (the program quitting, the session
+// ending) has nothing to report.
+bool startOpener(const QString &target, const QString &shownTarget)
+{
+    auto *opener = new QProcess(QCoreApplication::instance());
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({target});
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(opener, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), opener,
+                     [opener, shownTarget](int exitCode, QProcess::ExitStatus status) {
+                         opener->deleteLater();
+                         if (status == QProcess::NormalExit && exitCode != 0)
+                             tellOpenerFailed(shownTarget, exitCode);
+                     });
+    opener->start();
+    if (opener->waitForStarted(kStartLimitMs))
+        return true;
+    qWarning().noquote() << "xdg-open could not be started:" << opener->errorString();
+    delete opener;
+    return false;
+}
+
+} // namespace
 
 void DesktopOpener::openForUser(const QString &absolutePath)
 {
-    if (!open(absolutePath))
-        tellCannotOpen(QDir::toNativeSeparators(absolutePath));
+    const QString shown = QDir::toNativeSeparators(absolutePath);
+    // An absolute path starts with "/", so the opener never reads it as an
+    // option of its own.
+    if (!QDir::isAbsolutePath(absolutePath)) {
+        tellCannotStart(shown);
+        return;
+    }
+    if (hook()) {
+        hook()(absolutePath);
+        return;
+    }
+    if (!startOpener(absolutePath, shown))
+        tellCannotStart(shown);
 }
 
 void DesktopOpener::openWebPageForUser(const QUrl &url)
 {
-    // Qt tries the desktop's opener first and then the browsers it knows.
-    if (!QDesktopServices::openUrl(url))
-        tellCannotOpen(url.toString());
+    const QString address = url.toString();
+    if (hook()) {
+        hook()(address);
+        return;
+    }
+    // Without the desktop's opener, Qt tries the browsers the environment
+    // names or it knows.
+    if (!startOpener(QString::fromLatin1(url.toEncoded()), address) && !QDesktopServices::openUrl(url))
+        tellCannotStart(address);
 }
 
 void DesktopOpener::setHook(Hook h)

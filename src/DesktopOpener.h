@@ -6,22 +6,20 @@
 
 class QUrl;
 
-// Hands a file or folder to the desktop's file opener, which picks the
-// program for it. The path is passed as the opener's one argument, never
-// through a shell, and the opener is not waited for: a slow or hanging
-// program never holds the window. Tests set a hook that records the path
-// instead of starting anything.
+// Hands a file, folder or web address to the desktop's file opener, which
+// picks the program for it. The target is passed as the opener's one
+// argument, never through a shell, and the opener is not waited for: a slow
+// or hanging program never holds the window. Its exit is read when it comes,
+// and an opener that says it failed (no program for the file, say) is told to
+// the user, as one that cannot be started is. Tests set a hook that records
+// the target instead of starting anything.
 class DesktopOpener
 {
 public:
-    // False when the opener could not be started.
-    static bool open(const QString &absolutePath);
-    // The same for what the user asked to see: when nothing could be
-    // started for it, a message box says so instead of nothing happening.
     static void openForUser(const QString &absolutePath);
-    // A web address, to the desktop's browser, told the same way.
+    // Only web addresses should come here; the caller checks the scheme.
     static void openWebPageForUser(const QUrl &url);
 
-    using Hook = std::function<void(const QString &absolutePath)>;
+    using Hook = std::function<void(const QString &target)>;
     static void setHook(Hook hook);
 };

@@ -9,6 +9,7 @@
 #include "FileBytes.h"
 #include "MainWndFixture.h"
 #include "NoDesktopOpener.h"
+#include "StandInOpener.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
 #include "ZipCraft.h"
@@ -25,6 +26,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -100,7 +103,8 @@ private slots:
     void wordExportOfSavedRecords();
     void wordExportRefusals();
     void templateButtonsOpenAWritableCopy();
-    void openingWithoutAnOpenerIsTold();
+    void openingFailuresAreTold_data();
+    void openingFailuresAreTold();
     void archiveExportThenImport();
     void archiveImportWithoutRecordingOrRefused();
 
@@ -270,20 +274,58 @@ void TestMainWndExports::templateButtonsOpenAWritableCopy()
     QVERIFY(m_fx->boxes().texts().isEmpty());
 }
 
-void TestMainWndExports::openingWithoutAnOpenerIsTold()
+void TestMainWndExports::openingFailuresAreTold_data()
 {
+    QTest::addColumn<int>("exitCode"); // -1: no opener on the machine
+    QTest::addColumn<QString>("tell"); // empty: nothing said
+    const QString noProgram = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。");
+    QTest::newRow("no opener") << -1 << QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
+    QTest::newRow("opened") << 0 << QString();
+    QTest::newRow("no program for it") << 3 << noProgram;
+    QTest::newRow("its program failed") << 4 << noProgram;
+}
+
+void TestMainWndExports::openingFailuresAreTold()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, tell);
     QVERIFY(openWindow());
     DesktopOpener::setHook(nullptr);
-    const NoDesktopOpener nothingOpens;
-    const QString tell = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
+    std::unique_ptr<NoDesktopOpener> nothingOpens;
+    std::unique_ptr<StandInOpener> opener;
+    if (exitCode < 0)
+        nothingOpens.reset(new NoDesktopOpener);
+    else
+        opener.reset(new StandInOpener(exitCode));
 
+    // A template button, and the question after an export answered yes.
     press("on_btnVoiceFastModifyExportTemp_clicked");
+    const QString templ = QFileInfo(path("data/template/VoiceFastTemplate.docx")).absoluteFilePath();
     const QString document = path("out/meeting.docx");
     QVERIFY(QMetaObject::invokeMethod(m_fx->window(), "slot_export_docx_result", Q_ARG(uchar, TOLV_SUCCESS),
                                       Q_ARG(QString, QString()), Q_ARG(QString, document)));
-    QCOMPARE(m_fx->boxes().texts(),
-             QStringList({tell.arg(path("data/template/VoiceFastTemplate.docx")), kQuestion, tell.arg(document)}));
-    QCOMPARE(m_fx->boxes().shown().last().type, int(UiHelper::BoxError));
+    QStringList expected{kQuestion};
+    if (!tell.isEmpty())
+        expected = QStringList{tell.arg(templ), kQuestion, tell.arg(document)};
+    if (opener) {
+        // Two openers run side by side: either may write first.
+        QTRY_COMPARE(opener->opened().size(), 2);
+        QStringList opened = opener->opened();
+        opened.sort();
+        QStringList given{templ, document};
+        given.sort();
+        QCOMPARE(opened, given);
+        // The openers have exited and gone: everything they had to say is said.
+        QTRY_VERIFY(qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    }
+    QTRY_COMPARE(m_fx->boxes().texts().size(), expected.size());
+    // The reports of openers come when they exit, after the question.
+    QStringList shown = m_fx->boxes().texts();
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    if (!tell.isEmpty())
+        QCOMPARE(m_fx->boxes().shown().last().type, int(UiHelper::BoxError));
 }
 
 void TestMainWndExports::archiveExportThenImport()

@@ -3,25 +3,29 @@
 // and the my-info page against the stand-in.
 #include "CMainWnd.h"
 #include "CommonUtils.h"
+#include "DesktopOpener.h"
 #include "ExitCatcher.h"
 #include "MainWndFixture.h"
 #include "NoDesktopOpener.h"
+#include "StandInOpener.h"
 #include "UiHelper.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QSystemTrayIcon>
 #include <QtTest>
+
+#include <memory>
 #include <qcustomplot.h>
 
 namespace {
@@ -54,27 +58,6 @@ QStringList actionTexts(const QList<QAction *> &actions)
 
 } // namespace
 
-// Takes the addresses the window hands to the desktop's browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    UrlCatcher()
-    {
-        for (const char *scheme : {"http", "https", "file"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "open");
-    }
-    ~UrlCatcher() override
-    {
-        for (const char *scheme : {"http", "https", "file"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 class TestMainWndFrame : public QObject
 {
     Q_OBJECT
@@ -87,7 +70,8 @@ private slots:
     void closeHidesToTrayAndTrayExitEndsTheProgram();
     void maximiseDragAndTitleDoubleClick();
     void webPagesOpenOnlyWebAddresses();
-    void webPagesWithoutABrowserAreTold();
+    void webPageFailuresAreTold_data();
+    void webPageFailuresAreTold();
     void myInfoLoadsAndSaves();
     void myInfoFailures();
 
@@ -117,6 +101,7 @@ void TestMainWndFrame::init()
 
 void TestMainWndFrame::cleanup()
 {
+    DesktopOpener::setHook(nullptr);
     delete m_fx;
     m_fx = nullptr;
 }
@@ -238,7 +223,8 @@ void TestMainWndFrame::maximiseDragAndTitleDoubleClick()
 
 void TestMainWndFrame::webPagesOpenOnlyWebAddresses()
 {
-    UrlCatcher browser;
+    QStringList opened;
+    DesktopOpener::setHook([&opened](const QString &target) { opened << target; });
     QSettings config(m_fx->workDir().filePath("appconfig.ini"), QSettings::IniFormat);
     auto webSite = [this] { QTest::mouseClick(w<QPushButton>("btnWebSite"), Qt::LeftButton); };
     auto aboutUs = [this] { moreEntry(0)->trigger(); };
@@ -264,23 +250,58 @@ void TestMainWndFrame::webPagesOpenOnlyWebAddresses()
         if (!c.value.isEmpty())
             config.setValue(QStringLiteral("config/") + c.key, c.value);
         config.sync();
-        browser.opened.clear();
+        opened.clear();
         c.open();
-        const QList<QUrl> expected = c.expected.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(c.expected)};
-        QVERIFY2(browser.opened == expected, qPrintable(QStringLiteral("%1=%2").arg(c.key, c.value)));
+        const QStringList expected = c.expected.isEmpty() ? QStringList() : QStringList{c.expected};
+        QVERIFY2(opened == expected, qPrintable(QStringLiteral("%1=%2").arg(c.key, c.value)));
     }
     QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
-void TestMainWndFrame::webPagesWithoutABrowserAreTold()
+void TestMainWndFrame::webPageFailuresAreTold_data()
 {
-    const NoDesktopOpener nothingOpens;
+    QTest::addColumn<int>("exitCode"); // -1: neither the opener nor a browser on the machine
+    QTest::addColumn<QString>("tell"); // empty: nothing said
+    const QString noProgram = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。");
+    QTest::newRow("no opener") << -1 << QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
+    QTest::newRow("opened") << 0 << QString();
+    QTest::newRow("no program for it") << 3 << noProgram;
+    QTest::newRow("its program failed") << 4 << noProgram;
+}
+
+void TestMainWndFrame::webPageFailuresAreTold()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QString, tell);
+    std::unique_ptr<NoDesktopOpener> nothingOpens;
+    std::unique_ptr<StandInOpener> opener;
+    if (exitCode < 0)
+        nothingOpens.reset(new NoDesktopOpener);
+    else
+        opener.reset(new StandInOpener(exitCode));
+
+    const QStringList pages{"https://www.varnexa.com/", "https://www.varnexa.com/About/"};
     QTest::mouseClick(w<QPushButton>("btnWebSite"), Qt::LeftButton);
     moreEntry(0)->trigger();
-    QCOMPARE(m_fx->boxes().texts(),
-             QStringList({"无法打开“https://www.varnexa.com/”：系统中没有能打开它的程序（请安装 xdg-utils）。",
-                          "无法打开“https://www.varnexa.com/About/”：系统中没有能打开它的程序（请安装 xdg-utils）。"}));
-    QCOMPARE(m_fx->boxes().shown().first().type, int(UiHelper::BoxError));
+    QStringList expected;
+    if (!tell.isEmpty())
+        expected = QStringList{tell.arg(pages[0]), tell.arg(pages[1])};
+    if (opener) {
+        // Two openers run side by side: either may write first.
+        QTRY_COMPARE(opener->opened().size(), 2);
+        QStringList opened = opener->opened();
+        opened.sort();
+        QCOMPARE(opened, pages);
+        // The openers have exited and gone: everything they had to say is said.
+        QTRY_VERIFY(qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    }
+    QTRY_COMPARE(m_fx->boxes().texts().size(), expected.size());
+    QStringList shown = m_fx->boxes().texts();
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    for (const MessageBoxSpy::Box &box : m_fx->boxes().shown())
+        QCOMPARE(box.type, int(UiHelper::BoxError));
 }
 
 void TestMainWndFrame::openMyInfo()

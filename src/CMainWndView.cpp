@@ -3,11 +3,10 @@
 #include "CMainWnd.h"
 
 #include "CMainWndForm.h"
+#include "UiHelper.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <qcustomplot.h>
 
 namespace {
@@ -19,16 +18,6 @@ QList<QWidget *> handCursorButtons(CMainWndForm *ui)
     return {ui->btnWebSite,        ui->btnGoBackHome,     ui->btnTabRealTimeConf, ui->btnTabOffLineConf,
             ui->btnTabVoiceFast,   ui->btnTabVoiceClip,   ui->btnTabReplaceWord,  ui->btnTabCommonWord,
             ui->btnTabTxtTrain,    ui->btnTabConfPlan,    ui->btnTabUserManage,   ui->btnTabSystemSet};
-}
-
-// A plain drop-down draws its items with the box's own white text; the
-// styled delegate draws them as the style sheet's item rules say.
-void drawComboItemsAsTheSheetSays(QWidget *root)
-{
-    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
-        if (combo->metaObject() == &QComboBox::staticMetaObject)
-            combo->setItemDelegate(new QStyledItemDelegate(combo));
-    }
 }
 
 // A bare waveform: light blue, edge to edge, no axes, ticks or labels.
@@ -61,7 +50,7 @@ void CMainWnd::initView()
         button->setCursor(Qt::PointingHandCursor);
 
     ui->lab_cpu_info->clear();
-    drawComboItemsAsTheSheetSays(this);
+    UiHelper::drawComboItemsAsTheSheetSays(this);
 }
 
 void CMainWnd::initLaterPagesView()
@@ -74,13 +63,11 @@ void CMainWnd::initLaterPagesView()
     ui->listRealTimeConfCanHuiRenList->show();
     // The running meeting's record id is kept for the stop, not shown.
     ui->txtRealTimeConfNewId->hide();
-    // The microphones' names are long: the chooser is as wide as the longest.
-    ui->comboAudioSourceRealtimeConf->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Text training has neither select-all nor bulk delete.
     ui->chkTxtTrainCheckAll->hide();
     ui->btnTxtTrainAllDelete->hide();
     for (QWidget *page : ui->laterPages())
-        drawComboItemsAsTheSheetSays(page);
+        UiHelper::drawComboItemsAsTheSheetSays(page);
     // The plots get their graphs and data when a recording is loaded.
     for (QCustomPlot *plot : {ui->widVoiceFastModifyWav, ui->widRealTimeConfStartWav, ui->widRealTimeConfModifyWav,
                               ui->widOffLineConfModifyWav})

@@ -3,6 +3,7 @@
 #include "frmMessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDebug>
 #include <QFile>
 #include <QFont>
@@ -10,6 +11,7 @@
 #include <QMetaMethod>
 #include <QPalette>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTranslator>
 #include <QWidget>
 
@@ -24,6 +26,14 @@ UiHelper::MessageBoxHook &messageBoxHook()
 }
 
 } // namespace
+
+void UiHelper::drawComboItemsAsTheSheetSays(QWidget *root)
+{
+    for (QComboBox *combo : root->findChildren<QComboBox *>()) {
+        if (combo->metaObject() == &QComboBox::staticMetaObject)
+            combo->setItemDelegate(new QStyledItemDelegate(combo));
+    }
+}
 
 void UiHelper::SetStyle(const QString &styleName)
 {

@@ -19,6 +19,10 @@ public:
     static void SetFaces();
     static void SetChinese();
     static void FormInCenter(QWidget *frm, float scale);
+    // A plain drop-down draws its items with the box's own white text; the
+    // styled delegate draws them as the style sheet's item rules say. Sets
+    // it on every plain drop-down below root.
+    static void drawComboItemsAsTheSheetSays(QWidget *root);
     // Wires the receiver's on_<object>_<signal> slots to the objects of that
     // name below root (root itself left out), as a form's set-up does for the
     // whole window; a form built in parts is wired part by part, each object

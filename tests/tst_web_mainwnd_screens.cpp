@@ -117,6 +117,31 @@ QStringList cardFaults(QWidget *card)
     return faults;
 }
 
+// The items of an open drop-down whose text does not stand out from their
+// own background (the chosen item, drawn as hovered, is left out).
+QStringList unreadableItems(QComboBox *combo)
+{
+    QAbstractItemView *view = combo->view();
+    const QImage image = view->grab().toImage();
+    QStringList faults;
+    for (int row = 0; row < combo->count(); ++row) {
+        if (row == combo->currentIndex())
+            continue;
+        const QRect item = view->visualRect(combo->model()->index(row, 0)) & image.rect();
+        if (item.isEmpty())
+            continue; // scrolled out of the popup
+        const QColor background = image.pixelColor(item.right() - 2, item.center().y());
+        int strongest = 0;
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            for (int x = item.left(); x <= item.right(); ++x)
+                strongest = qMax(strongest, qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb())));
+        if (strongest < 100)
+            faults << QStringLiteral("%1 item %2 \"%3\": contrast %4")
+                          .arg(combo->objectName()).arg(row).arg(combo->itemText(row)).arg(strongest);
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestMainWndScreens : public QObject
@@ -133,6 +158,8 @@ private slots:
     void everyFaceIsAnInstalledSansFace();
     void fileDialogsSpeakChinese_data();
     void fileDialogsSpeakChinese();
+    void importDialogFileTypesAreReadable();
+    void liveControlsStayWhateverTheMicrophoneName();
 
 private:
     template <class T> T *w(const QString &name) { return m_fx->find<T>(name); }
@@ -396,19 +423,9 @@ void TestMainWndScreens::commonWordWeightsAreReadable()
     QAbstractItemView *view = weights->view();
     QVERIFY(QTest::qWaitForWindowExposed(view->window()));
     QApplication::processEvents();
-    const QImage image = view->grab().toImage();
     view->window()->grab().save(screenshotDir() + QStringLiteral("/screen_CommonWord_weights.png"));
-    // Each item not chosen: its text stands out from its own background.
-    for (int row : {0, 1, 3, 4}) {
-        const QRect item = view->visualRect(weights->model()->index(row, 0)) & image.rect();
-        QVERIFY(!item.isEmpty());
-        const QColor background = image.pixelColor(item.right() - 2, item.center().y());
-        int strongest = 0;
-        for (int y = item.top(); y <= item.bottom(); ++y)
-            for (int x = item.left(); x <= item.right(); ++x)
-                strongest = qMax(strongest, qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb())));
-        QVERIFY2(strongest >= 100, qPrintable(QStringLiteral("item %1: contrast %2").arg(row).arg(strongest)));
-    }
+    const QStringList faults = unreadableItems(weights);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     weights->hidePopup();
     click(QStringLiteral("btnCreateCommonWordCancel"));
 }
@@ -472,6 +489,95 @@ void TestMainWndScreens::fileDialogsSpeakChinese()
         text.remove(QLatin1Char('&'));
         QVERIFY2(!latinWord.match(text).hasMatch(), qPrintable(text));
     }
+}
+
+void TestMainWndScreens::importDialogFileTypesAreReadable()
+{
+    click(QStringLiteral("btnTabTxtTrain"));
+    click(QStringLiteral("btnTxtTrainCreate"));
+    QTRY_VERIFY(w<QWidget>(QStringLiteral("btnTxtTrainCreateImport"))->isVisible());
+    // The dialog Qt draws itself, as on a desktop without a native one.
+    FileDialog::setHook(nullptr);
+    QStringList faults;
+    int types = 0;
+    bool seen = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        look.stop();
+        seen = true;
+        auto *fileTypes = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        if (fileTypes) {
+            types = fileTypes->count();
+            fileTypes->showPopup();
+            if (QTest::qWaitForWindowExposed(fileTypes->view()->window())) {
+                QApplication::processEvents();
+                fileTypes->view()->window()->grab().save(screenshotDir()
+                                                         + QStringLiteral("/screen_TxtTrain_import_types.png"));
+                faults = unreadableItems(fileTypes);
+            }
+            fileTypes->hidePopup();
+        }
+        dialog->reject();
+    });
+    look.start(20);
+    click(QStringLiteral("btnTxtTrainCreateImport"));
+    QVERIFY(seen);
+    QCOMPARE(types, 7);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    click(QStringLiteral("btnTxtTrainCreateCancel"));
+}
+
+void TestMainWndScreens::liveControlsStayWhateverTheMicrophoneName()
+{
+    click(QStringLiteral("btnTabRealTimeConf"));
+    auto *list = w<QListWidget>(QStringLiteral("listWidgetRealTimeConf"));
+    QVERIFY(waitForCards(list, true));
+    QPushButton *start = nullptr;
+    for (int row = 0; row < list->count() && !start; ++row) {
+        auto *button = card(QStringLiteral("RealTimeConf"), row)->findChild<QPushButton *>(QStringLiteral("startItemBtn"));
+        if (button && button->isVisibleTo(card(QStringLiteral("RealTimeConf"), row)))
+            start = button;
+    }
+    QVERIFY(start);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_COMPARE(w<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex(), 2);
+    QVERIFY(waitForOverlayGone());
+
+    auto *inputs = w<QComboBox>(QStringLiteral("comboAudioSourceRealtimeConf"));
+    const QStringList controls{"comboAudioSourceRealtimeConf", "radRealTimeConfStartClose",
+                               "radRealTimeConfStartSubtitle", "radRealTimeConfStartFullScreen",
+                               "btnStartRecordRealtimeConf",   "btnStopRecordRealtimeConf",
+                               "btnRealTimeConfStartPlay"};
+    auto places = [&] {
+        QApplication::processEvents();
+        QStringList where;
+        for (const QString &name : controls) {
+            QWidget *control = w<QWidget>(name);
+            const QPoint at = control->mapTo(m_fx->window(), QPoint());
+            where << QStringLiteral("%1 at %2,%3 %4x%5")
+                         .arg(name).arg(at.x()).arg(at.y()).arg(control->width()).arg(control->height());
+        }
+        return where;
+    };
+    const QString longName = QStringLiteral("alsa_input.usb-Generic_USB_Conference_Microphone_Array_With_Echo_"
+                                            "Cancellation_0123456789ABCDEF-00.multichannel-input 会议室麦克风阵列");
+    QStringList before;
+    for (const QString &name : {QStringLiteral("麦克风"), longName}) {
+        inputs->clear();
+        inputs->addItem(name);
+        QCOMPARE(inputs->toolTip(), name);
+        const QStringList now = places();
+        if (before.isEmpty())
+            before = now;
+        QCOMPARE(now, before);
+    }
+    shoot(QStringLiteral("RealTimeConf_live_long_microphone"));
+    click(QStringLiteral("btnRealTimeConfStartBack"));
+    QTRY_COMPARE(w<QStackedWidget>(QStringLiteral("stackedRealTimeConf"))->currentIndex(), 0);
+    QVERIFY(waitForOverlayGone());
 }
 
 int main(int argc, char **argv)

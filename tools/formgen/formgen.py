@@ -275,8 +275,10 @@ def live_page():
     bottom = Widget("QWidget", "horStartPageRealTimeConfBtmWidget",
                     pol("Preferred", "Fixed"), minsz(0, 60),
                     layout=hbox("horStartPageRealTimeConfBtmLayout", [
+                        # One width whatever the device's name: the
+                        # buttons beside it keep their places.
                         Widget("ComboBoxEx", "comboAudioSourceRealtimeConf",
-                               pol("Fixed", "Fixed"), minsz(100, 32)),
+                               pol("Fixed", "Fixed"), fixed(240, 32)),
                         Widget("QGroupBox", "groupRealTimeConfStart",
                                pol("Fixed", "Preferred"), string("title", ""),
                                layout=hbox("groupRealTimeConfStartLayout", radio,

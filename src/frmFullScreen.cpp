@@ -46,6 +46,8 @@ frmFullScreen::frmFullScreen(QWidget *parent)
     , m_frame(new FramelessHelper(this))
 {
     ui->setupUi(this);
+    // The name window lists and switchers show, in the user's language.
+    setWindowTitle(tr("FULLSCREEN_SUBTITLE_TITLE"));
 
     m_FullScreenColor = readOption(QStringLiteral("FullScreenColor"), 0).toInt();
     if (m_FullScreenColor < 0 || m_FullScreenColor > 3)

@@ -146,6 +146,7 @@ private:
 
 void TestSubtitleWindows::initTestCase()
 {
+    UiHelper::SetChinese();
     UiHelper::SetStyle(QStringLiteral("red"));
 }
 
@@ -270,6 +271,7 @@ void TestSubtitleWindows::stripCloseOnlyReports()
 void TestSubtitleWindows::fullScreenStartsWithDefaults()
 {
     frmFullScreen window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("全屏字幕"));
     QCOMPARE(finalTextColour(&window), QColor(QStringLiteral("#FF6600")));
     const QFont font = window.findChild<QPlainTextEdit *>(QStringLiteral("plainSubtilteMsg"))->font();
     QCOMPARE(font.pointSize(), 30);
@@ -345,6 +347,7 @@ void TestSubtitleWindows::fullScreenKeepsAnUnknownStoredColour()
         settings.setValue(QStringLiteral("FullScreenColor"), 7);
     }
     frmFullScreen window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("全屏字幕"));
     QCOMPARE(finalTextColour(&window), QColor(QStringLiteral("#FF6600")));
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("btnSubTitleOrange"))->styleSheet().contains(
         QStringLiteral("#ff0000")));

@@ -150,6 +150,13 @@
     </message>
 </context>
 <context>
+    <name>frmFullScreen</name>
+    <message>
+        <source>FULLSCREEN_SUBTITLE_TITLE</source>
+        <translation>全屏字幕</translation>
+    </message>
+</context>
+<context>
     <name>UserLoginThread</name>
     <message>
         <source>LOGIN_SUCCEEDED</source>

@@ -226,10 +226,10 @@ void CMainWnd::exportClip(const QString &exportType)
     // A file already at the target stays until the worker puts the finished
     // clip in its place, so a failed export loses nothing; a target that is
     // the open file itself is refused by the worker.
-    // The page is let go only once the clip is handed over (closing the
-    // file opens the gate): a refused export leaves the file open and held.
     rememberFolder(QStringLiteral("LastVoicePath"), target);
     showLoading(true, QString(), 0);
+    // The page is let go only once the clip is handed over (closing the
+    // file opens the gate): a refused export leaves the file open and held.
     emit signal_export_clipvoice(exportType, m_VoiceClipFilePath, msOf(ui->editVoiceClipStartTime),
                                  msOf(ui->editVoiceClipEndTime), target);
 }

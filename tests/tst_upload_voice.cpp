@@ -436,10 +436,12 @@ void TestUploadVoice::stopThenStartRunsOnlyTheNewUpload()
     if (m_upload->isRunning())
         m_upload->stopUpload();
     startUpload(id2, second, QStringLiteral("voicefast"));
-    waitForEnds(run, 2);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(run.messages, QStringList{kCancelled});
+    // The stopped upload's cancel report comes after the new upload was
+    // started: it is not taken for the new one's.
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions.size(), 1, 60000);
+    QVERIFY(m_upload->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(run.messages, QStringList());
     QCOMPARE(run.completions.size(), 1);
     QCOMPARE(run.completions.first().first().toString(), id2);
     const QList<RecordedRequest> requests = m_standIn->requests(QStringLiteral("/uploadvoice"));

@@ -306,15 +306,16 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
 
 // Sends every part; false when the upload has ended (failure reported).
 // Stops early, returning true, when the upload was called off. The part
-// files are cut a few parts ahead of the posts; those cut but never posted
-// when the upload ends early are removed again.
+// files are cut a few parts ahead of the posts; however this ends, every
+// part file made is removed again (posted, cut ahead, or cut short by a
+// failed write): the server has what it took, and the next upload starts
+// from the copy.
 bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyName, qint64 size,
                                   int partCount)
 {
     const auto partPath = [&copyName](int i) { return QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i); };
     PartCutter cutter(copyPath, size, kPartSize, partCount, partPath);
     QElapsedTimer clock;
-    int posted = 0; // parts whose post was tried
     bool ok = true;
     for (int i = 1; i <= partCount; ++i) {
         clock.start();
@@ -326,7 +327,6 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
             break;
         }
         clock.start();
-        posted = i;
         const bool sent = UploadFileVoiceTrans(partPath(i), m_job.path, i, false);
         m_phases.partPostsNs += clock.nsecsElapsed();
         if (!sent) {
@@ -339,8 +339,8 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
         if (!jobRunning())
             break;
     }
-    const int written = cutter.stop();
-    for (int i = posted + 1; i <= written; ++i)
+    const int made = cutter.stop();
+    for (int i = 1; i <= made; ++i)
         QFile::remove(partPath(i));
     return ok;
 }

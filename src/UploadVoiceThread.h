@@ -32,6 +32,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcUploadPhases)
 // reports nothing more: its late cancel report is not taken for the new
 // upload's.
 //
+// The part files of an upload are removed when it ends, however it ends.
+//
 // The owner ends it with shutdown() when the program quits (it also does so
 // itself on the application's aboutToQuit and in its destructor): no upload
 // outlives the application object.

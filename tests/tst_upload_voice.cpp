@@ -23,10 +23,12 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -72,6 +74,7 @@ private slots:
     void shutdownEndsAnUploadTheServerNeverAnswers();
     void abortEndsAnUploadTheServerNeverAnswers();
     void abortEndsAnUploadStillLookingUpItsHost();
+    void partCutShortIsRemoved();
     void stalledPartFailsAfterItsLimit();
     void quittingEndsTheUpload();
 
@@ -94,6 +97,7 @@ private:
     void waitForEnds(Run &run, int expectedEnds);
     // One upload from start to end.
     void uploadOnce(Run &run, const QString &id, const QString &file, const QString &path);
+    QStringList partFiles() const { return QDir(m_work->filePath("data/transcache")).entryList(QDir::Files); }
 
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<TestWorkDir> m_work;
@@ -226,9 +230,9 @@ void TestUploadVoice::uploadsInParts()
         QCOMPARE(r.field("isUploaded"), QByteArray("false"));
         QCOMPARE(r.field("fileName"), partName.toUtf8());
         QCOMPARE(r.field("partCount"), QByteArray::number(i + 1));
-        QCOMPARE(readFile(m_work->filePath("data/transcache/" + partName)), part);
         offset += partSizes.at(i);
     }
+    QCOMPARE(partFiles(), QStringList());
     const RecordedRequest &finish = requests.last();
     QVERIFY(finish.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
     QCOMPARE(finish.fieldNames(), (QStringList{"username", "isUploaded", "fileName", "partCount", "path"}));
@@ -329,6 +333,7 @@ void TestUploadVoice::failedReplyEndsUpload()
     QCOMPARE(run.completions.size(), 0);
     QCOMPARE(run.progress, QList<int>{});
     QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), requestCount);
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
@@ -467,8 +472,8 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     QVERIFY(m_upload->isFinished());
     QTRY_COMPARE(run.messages, QStringList{kCancelled});
     QCOMPARE(run.completions.size(), 0);
-    // The part files are those of the parts that went out, none cut ahead.
-    QCOMPARE(QDir(m_work->filePath("data/transcache")).entryList(QDir::Files), QStringList{id + ".wav.1"});
+    // Neither the part that went out nor those cut ahead stay.
+    QCOMPARE(partFiles(), QStringList());
     // Nothing more goes out: not the next part, not a later upload.
     startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
     QVERIFY(!m_upload->isRunning());
@@ -524,6 +529,38 @@ void TestUploadVoice::abortEndsAnUploadStillLookingUpItsHost()
     QCOMPARE(m.captured(2), kCancelled);
     QVERIFY2(m.captured(1).toInt() < 1000, qPrintable(said));
     QVERIFY2(m.captured(3).toInt() < 1000, qPrintable(said));
+}
+
+// A disk that takes no more than 100000 bytes a file (the limit a process
+// may write): the first part is cut short, the upload fails, and the part
+// file does not stay behind.
+void TestUploadVoice::partCutShortIsRemoved()
+{
+    const QString id = CommonUtils::makeNewId();
+    QVERIFY(QDir().mkpath(m_work->filePath("data/voice")));
+    // The source is the copy itself, so that the limit meets the parts first.
+    const QString copy = m_work->filePath("data/voice/" + id + ".wav");
+    QVERIFY(writeFile(copy, pattern(1100000)));
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 100000;
+    // Past the limit a write fails instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    Run run;
+    if (limited)
+        uploadOnce(run, id, copy, QStringLiteral("offlineconf"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(limited);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kUnable});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 0);
+    QCOMPARE(partFiles(), QStringList());
+    QCOMPARE(readFile(copy), pattern(1100000));
 }
 
 void TestUploadVoice::stalledPartFailsAfterItsLimit()

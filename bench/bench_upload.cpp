@@ -1,9 +1,10 @@
 // A 115 MB file through the upload worker (copy, part files, part posts,
 // finish) to a sink on loopback that reads and discards every body, against
 // two independent programs doing the same work against the same sink:
-// curl posting the same parts (the worker's own part files, the same form
-// fields in the same order) one after the other over one kept-alive
-// connection, and curl posting the whole file as one plain POST. The rounds
+// curl posting the same parts (the bytes of the worker's part files, cut
+// once beforehand since the worker removes its own when an upload ends, with
+// the same form fields in the same order) one after the other over one
+// kept-alive connection, and curl posting the whole file as one plain POST. The rounds
 // alternate and the medians are printed, with the worker's phase times (its
 // part files are cut alongside the posts: their phase is the time the posts
 // waited for them) and the machine's load.
@@ -102,6 +103,26 @@ QString quoted(const QString &text)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// The source cut as the worker cuts it, into files named as the worker names
+// its part files; their paths in order, empty when they could not be written.
+QStringList writeParts(const QString &source, const QString &folder)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly) || !QDir().mkpath(folder))
+        return {};
+    const QString copyName = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".wav");
+    QStringList paths;
+    for (int i = 1; !in.atEnd(); ++i) {
+        const QByteArray part = in.read(UploadVoiceThread::kPartSize);
+        const QString path = QStringLiteral("%1/%2.%3").arg(folder, copyName).arg(i);
+        QFile out(path);
+        if (part.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(part) != part.size())
+            return {};
+        paths << path;
+    }
+    return paths;
+}
+
 // The worker's part requests as one curl run: one URL per part, "next"
 // between them, so that curl keeps its one connection.
 bool writePartsConfig(const QString &configPath, const QString &url, const QStringList &partPaths)
@@ -182,6 +203,11 @@ int main(int argc, char **argv)
     const QString plainConfig = work.filePath(QStringLiteral("plain.curl"));
     if (!writePlainConfig(plainConfig, url, source))
         return 1;
+    const QStringList partPaths = writeParts(source, work.filePath(QStringLiteral("parts")));
+    if (partPaths.isEmpty() || !writePartsConfig(partsConfig, url, partPaths)) {
+        std::fprintf(stderr, "could not write curl's parts\n");
+        return 1;
+    }
     const QString loadBefore = loadAverage();
 
     QList<qint64> worker, curlParts, curlPlain;
@@ -198,17 +224,6 @@ int main(int argc, char **argv)
             out << "the worker's upload did not complete: " << outcome << "\n";
             return 1;
         }
-        // The parts the worker has just written and sent, in order.
-        QDir parts(work.filePath(QStringLiteral("data/transcache")));
-        QStringList partPaths;
-        for (int i = 1;; ++i) {
-            const QStringList found = parts.entryList({QStringLiteral("*.%1").arg(i)}, QDir::Files);
-            if (found.isEmpty())
-                break;
-            partPaths << parts.filePath(found.first());
-        }
-        if (!writePartsConfig(partsConfig, url, partPaths))
-            return 1;
         sink.resetCounts();
         curlParts << runCurl(partsConfig);
         curlConnections = sink.connections();

@@ -76,13 +76,14 @@ void CMainWnd::startUpload(UploadJob job)
     m_LiveUpload.active = false;
     if (m_UploadVoice.isRunning()) {
         // The new upload replaces the running one at once: its request in
-        // flight is aborted, so a server that never answers cannot hold the
-        // window. A worker still busy after the limit (a hanging disk) takes
-        // the new upload when it is done.
+        // flight is aborted in whatever phase it is, so a server that never
+        // answers cannot hold the window. A worker still busy after the limit
+        // (a hanging disk) takes the new upload when it is done; what the
+        // replaced upload reports after that is dropped by the worker.
         m_UploadVoice.abortUpload();
         if (m_UploadVoice.wait(kUploadAbortWaitMs))
             // The stopped upload's last report comes before anything of the new one.
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+            QCoreApplication::sendPostedEvents(&m_UploadVoice, QEvent::MetaCall);
     }
     showLoading(true, QStringLiteral("等待上传音频..."), 1);
     job.userName = m_LoginUserName;

@@ -32,7 +32,7 @@ int PartCutter::stop()
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    return m_written;
+    return m_made;
 }
 
 bool PartCutter::waitFor(int i)
@@ -63,6 +63,7 @@ void PartCutter::run()
         part.close();
         {
             std::lock_guard<std::mutex> lock(m_lock);
+            m_made = i;
             if (written)
                 m_written = i;
             else

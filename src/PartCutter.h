@@ -26,7 +26,8 @@ public:
     // Waits until part i is written, and lets the cutter go on past it;
     // false when it could not be written.
     bool waitFor(int i);
-    // Stops cutting; the parts written so far stay. Returns how many there are.
+    // Stops cutting and returns how many part files it made: the parts
+    // written, and one whose write failed. The files stay.
     int stop();
 
     // Copies `length` bytes of `from` at `fromOffset` into `to` at
@@ -46,6 +47,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     int m_written = 0;  // parts written, in order
+    int m_made = 0;     // part files made, the last perhaps cut short
     int m_wanted = 0;   // the part the posts wait for or last took
     bool m_failed = false;
     bool m_stopping = false;

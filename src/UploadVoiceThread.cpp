@@ -107,6 +107,7 @@ void UploadVoiceThread::stopUpload()
 {
     m_IsRun = false;
     QMutexLocker lock(&m_lock);
+    m_calledOffUpTo = m_started;
     if (m_activeRun)
         *m_activeRun = false;
     for (const Values &v : qAsConst(m_waiting))
@@ -133,9 +134,13 @@ void UploadVoiceThread::start()
     if (m_shutDown)
         return;
     QMutexLocker lock(&m_lock);
+    // The uploads called off so far are replaced by this one: what they
+    // report from now on is not this one's.
+    m_replacedUpTo = m_calledOffUpTo;
     Values v;
     static_cast<Fields &>(v) = m_fields;
     v.running = std::make_shared<std::atomic<bool>>(m_IsRun.load());
+    v.number = ++m_started;
     m_waiting.enqueue(v);
     if (m_workerBusy)
         return; // the worker takes it when the current upload has ended
@@ -177,9 +182,30 @@ bool UploadVoiceThread::jobRunning() const
     return *m_job.running;
 }
 
+void UploadVoiceThread::report(std::function<void()> emitReport)
+{
+    // Asked when the report arrives, not when it is sent: a start() while the
+    // report waits in the queue replaces the upload too.
+    const quint64 upload = m_job.number;
+    QMetaObject::invokeMethod(
+        this,
+        [this, upload, emitReport = std::move(emitReport)] {
+            if (!replaced(upload))
+                emitReport();
+        },
+        Qt::QueuedConnection);
+}
+
+bool UploadVoiceThread::replaced(quint64 upload)
+{
+    QMutexLocker lock(&m_lock);
+    return upload <= m_replacedUpTo;
+}
+
 void UploadVoiceThread::fail(const char *key)
 {
-    emit sign_sendMessage(tr(key), 0, 0);
+    const QString message = tr(key);
+    report([this, message] { emit sign_sendMessage(message, 0, 0); });
 }
 
 void UploadVoiceThread::failOrCancel()
@@ -241,8 +267,11 @@ void UploadVoiceThread::upload()
     qCDebug(lcUploadPhases).nospace() << "upload phases: copy " << ms(m_phases.copyNs) << " ms, part files "
                                       << ms(m_phases.partFilesNs) << " ms, part posts " << ms(m_phases.partPostsNs)
                                       << " ms, finish " << ms(m_phases.finishNs) << " ms, " << partCount << " parts";
-    emit sign_sendCompelete(m_job.newId, m_job.taskName, m_job.modelName, m_job.modelNewId, m_job.speaker,
-                            m_job.canHuiRen, m_job.address, m_job.taskDate, copyName, m_job.path);
+    const Values job = m_job;
+    report([this, job, copyName] {
+        emit sign_sendCompelete(job.newId, job.taskName, job.modelName, job.modelNewId, job.speaker, job.canHuiRen,
+                                job.address, job.taskDate, copyName, job.path);
+    });
 }
 
 bool UploadVoiceThread::prepareCopy(const QString &copyPath)
@@ -277,15 +306,16 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
 
 // Sends every part; false when the upload has ended (failure reported).
 // Stops early, returning true, when the upload was called off. The part
-// files are cut a few parts ahead of the posts; those cut but never posted
-// when the upload ends early are removed again.
+// files are cut a few parts ahead of the posts; however this ends, every
+// part file made is removed again (posted, cut ahead, or cut short by a
+// failed write): the server has what it took, and the next upload starts
+// from the copy.
 bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyName, qint64 size,
                                   int partCount)
 {
     const auto partPath = [&copyName](int i) { return QStringLiteral("%1%2.%3").arg(partFolder(), copyName).arg(i); };
     PartCutter cutter(copyPath, size, kPartSize, partCount, partPath);
     QElapsedTimer clock;
-    int posted = 0; // parts whose post was tried
     bool ok = true;
     for (int i = 1; i <= partCount; ++i) {
         clock.start();
@@ -297,7 +327,6 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
             break;
         }
         clock.start();
-        posted = i;
         const bool sent = UploadFileVoiceTrans(partPath(i), m_job.path, i, false);
         m_phases.partPostsNs += clock.nsecsElapsed();
         if (!sent) {
@@ -305,12 +334,13 @@ bool UploadVoiceThread::sendParts(const QString &copyPath, const QString &copyNa
             ok = false;
             break;
         }
-        emit sign_sendProgress(int(qint64(i) * 100 / partCount));
+        const int progress = int(qint64(i) * 100 / partCount);
+        report([this, progress] { emit sign_sendProgress(progress); });
         if (!jobRunning())
             break;
     }
-    const int written = cutter.stop();
-    for (int i = posted + 1; i <= written; ++i)
+    const int made = cutter.stop();
+    for (int i = 1; i <= made; ++i)
         QFile::remove(partPath(i));
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class HttpConnection;
@@ -25,6 +26,13 @@ Q_DECLARE_LOGGING_CATEGORY(lcUploadPhases)
 // Each start() takes a copy of the values set so far, so setters called while
 // an upload runs never change it; an upload started while another runs waits
 // for it to end.
+//
+// The reports (progress, message, completion) come on the thread that owns
+// this object. An upload called off and then replaced by a later start()
+// reports nothing more: its late cancel report is not taken for the new
+// upload's.
+//
+// The part files of an upload are removed when it ends, however it ends.
 //
 // The owner ends it with shutdown() when the program quits (it also does so
 // itself on the application's aboutToQuit and in its destructor): no upload
@@ -105,6 +113,7 @@ private:
     struct Values : Fields
     {
         std::shared_ptr<std::atomic<bool>> running;
+        quint64 number = 0; // counts the starts: which upload a report is from
     };
 
     bool takeNext(HttpConnection *connection);
@@ -112,6 +121,10 @@ private:
     bool prepareCopy(const QString &copyPath);
     bool copyInBlocks(const QString &copyPath);
     bool sendParts(const QString &copyPath, const QString &copyName, qint64 size, int partCount);
+    // Hands a report of the running upload to the owner's thread, where it
+    // is emitted unless the upload has been replaced meanwhile.
+    void report(std::function<void()> emitReport);
+    bool replaced(quint64 upload);
     void fail(const char *key);
     // A failure that may come from the upload being called off.
     void failOrCancel();
@@ -130,6 +143,9 @@ private:
     QQueue<Values> m_waiting;
     std::shared_ptr<std::atomic<bool>> m_activeRun; // the running upload's flag
     bool m_workerBusy = false;
+    quint64 m_started = 0;      // uploads started so far
+    quint64 m_calledOffUpTo = 0; // every upload up to this one was called off
+    quint64 m_replacedUpTo = 0;  // ... and a later start replaced them
     Values m_job; // the worker's own copy; touched by the worker thread only
 
     // Where the current upload's time went, in nanoseconds (a part's file

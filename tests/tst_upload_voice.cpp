@@ -6,13 +6,31 @@
 #include "UploadVoiceThread.h"
 #include "Public/TolvBase/TolvBase.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -20,6 +38,8 @@ namespace {
 const QString kUser = QStringLiteral("demouser");
 const QString kUnable = QStringLiteral("无法上传音频！");
 const QString kCancelled = QStringLiteral("已取消上传音频！");
+// The exit code of a child that could not make its namespaces.
+constexpr int kNoNamespace = 77;
 
 QByteArray pattern(qint64 size)
 {
@@ -53,6 +73,8 @@ private slots:
     void stopThenStartRunsOnlyTheNewUpload();
     void shutdownEndsAnUploadTheServerNeverAnswers();
     void abortEndsAnUploadTheServerNeverAnswers();
+    void abortEndsAnUploadStillLookingUpItsHost();
+    void partCutShortIsRemoved();
     void stalledPartFailsAfterItsLimit();
     void quittingEndsTheUpload();
 
@@ -75,6 +97,7 @@ private:
     void waitForEnds(Run &run, int expectedEnds);
     // One upload from start to end.
     void uploadOnce(Run &run, const QString &id, const QString &file, const QString &path);
+    QStringList partFiles() const { return QDir(m_work->filePath("data/transcache")).entryList(QDir::Files); }
 
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<TestWorkDir> m_work;
@@ -207,9 +230,9 @@ void TestUploadVoice::uploadsInParts()
         QCOMPARE(r.field("isUploaded"), QByteArray("false"));
         QCOMPARE(r.field("fileName"), partName.toUtf8());
         QCOMPARE(r.field("partCount"), QByteArray::number(i + 1));
-        QCOMPARE(readFile(m_work->filePath("data/transcache/" + partName)), part);
         offset += partSizes.at(i);
     }
+    QCOMPARE(partFiles(), QStringList());
     const RecordedRequest &finish = requests.last();
     QVERIFY(finish.header("Content-Type").startsWith("application/x-www-form-urlencoded"));
     QCOMPARE(finish.fieldNames(), (QStringList{"username", "isUploaded", "fileName", "partCount", "path"}));
@@ -310,6 +333,7 @@ void TestUploadVoice::failedReplyEndsUpload()
     QCOMPARE(run.completions.size(), 0);
     QCOMPARE(run.progress, QList<int>{});
     QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), requestCount);
+    QCOMPARE(partFiles(), QStringList());
 }
 
 void TestUploadVoice::unsafeIdOrSuffixIsRefused_data()
@@ -417,10 +441,12 @@ void TestUploadVoice::stopThenStartRunsOnlyTheNewUpload()
     if (m_upload->isRunning())
         m_upload->stopUpload();
     startUpload(id2, second, QStringLiteral("voicefast"));
-    waitForEnds(run, 2);
-    if (QTest::currentTestFailed())
-        return;
-    QCOMPARE(run.messages, QStringList{kCancelled});
+    // The stopped upload's cancel report comes after the new upload was
+    // started: it is not taken for the new one's.
+    QTRY_COMPARE_WITH_TIMEOUT(run.completions.size(), 1, 60000);
+    QVERIFY(m_upload->wait(10000));
+    QCoreApplication::processEvents();
+    QCOMPARE(run.messages, QStringList());
     QCOMPARE(run.completions.size(), 1);
     QCOMPARE(run.completions.first().first().toString(), id2);
     const QList<RecordedRequest> requests = m_standIn->requests(QStringLiteral("/uploadvoice"));
@@ -446,8 +472,8 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     QVERIFY(m_upload->isFinished());
     QTRY_COMPARE(run.messages, QStringList{kCancelled});
     QCOMPARE(run.completions.size(), 0);
-    // The part files are those of the parts that went out, none cut ahead.
-    QCOMPARE(QDir(m_work->filePath("data/transcache")).entryList(QDir::Files), QStringList{id + ".wav.1"});
+    // Neither the part that went out nor those cut ahead stay.
+    QCOMPARE(partFiles(), QStringList());
     // Nothing more goes out: not the next part, not a later upload.
     startUpload(CommonUtils::makeNewId(), file, QStringLiteral("offlineconf"));
     QVERIFY(!m_upload->isRunning());
@@ -480,6 +506,61 @@ void TestUploadVoice::abortEndsAnUploadTheServerNeverAnswers()
     QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/offlineconf/" + id + ".wav"),
              pattern(1100000));
     m_standIn->reset();
+}
+
+// The upload of a child of this program, in a network of its own whose only
+// name server never answers (abortDuringLookup below), called off while
+// the server's name is still being looked up.
+void TestUploadVoice::abortEndsAnUploadStillLookingUpItsHost()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root for a network namespace with a name server that never answers");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--abort-during-lookup")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString said = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (child.exitCode() == kNoNamespace)
+        QSKIP(qPrintable(said));
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^reported after (\\d+) ms: (.*); worker ended after (\\d+) ms$")).match(said);
+    QVERIFY2(m.hasMatch(), qPrintable(said));
+    QCOMPARE(m.captured(2), kCancelled);
+    QVERIFY2(m.captured(1).toInt() < 1000, qPrintable(said));
+    QVERIFY2(m.captured(3).toInt() < 1000, qPrintable(said));
+}
+
+// A disk that takes no more than 100000 bytes a file (the limit a process
+// may write): the first part is cut short, the upload fails, and the part
+// file does not stay behind.
+void TestUploadVoice::partCutShortIsRemoved()
+{
+    const QString id = CommonUtils::makeNewId();
+    QVERIFY(QDir().mkpath(m_work->filePath("data/voice")));
+    // The source is the copy itself, so that the limit meets the parts first.
+    const QString copy = m_work->filePath("data/voice/" + id + ".wav");
+    QVERIFY(writeFile(copy, pattern(1100000)));
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit before = limit;
+    limit.rlim_cur = 100000;
+    // Past the limit a write fails instead of ending the process.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const bool limited = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    Run run;
+    if (limited)
+        uploadOnce(run, id, copy, QStringLiteral("offlineconf"));
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(limited);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.messages, QStringList{kUnable});
+    QCOMPARE(run.completions.size(), 0);
+    QCOMPARE(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 0);
+    QCOMPARE(partFiles(), QStringList());
+    QCOMPARE(readFile(copy), pattern(1100000));
 }
 
 void TestUploadVoice::stalledPartFailsAfterItsLimit()
@@ -515,5 +596,126 @@ void TestUploadVoice::quittingEndsTheUpload()
     m_standIn->reset();
 }
 
-QTEST_MAIN(TestUploadVoice)
+namespace {
+
+// Moves this process, while it has no other thread, into a network and a
+// mount namespace of its own: the loopback device up, and the resolver's
+// only name server 127.0.0.1, where a socket takes every question and
+// answers none. Returns that socket, or -1 with the step that failed in *why.
+int enterSilentNameServer(const QTemporaryDir &etc, QByteArray *why)
+{
+    const auto failed = [why](const char *step) {
+        *why = QByteArray(step) + QByteArray(": ") + QByteArray(std::strerror(errno));
+        return -1;
+    };
+    const QString resolvConf = etc.filePath(QStringLiteral("resolv.conf"));
+    const QString nsswitchConf = etc.filePath(QStringLiteral("nsswitch.conf"));
+    if (!writeFile(resolvConf, "nameserver 127.0.0.1\n") || !writeFile(nsswitchConf, "hosts: files dns\n"))
+        return failed("writing the resolver's files");
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0)
+        return failed("unshare");
+    // The mounts below stay in this namespace.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return failed("making the mounts private");
+    if (::mount(QFile::encodeName(resolvConf).constData(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0)
+        return failed("mounting resolv.conf");
+    if (QFile::exists(QStringLiteral("/etc/nsswitch.conf"))
+        && ::mount(QFile::encodeName(nsswitchConf).constData(), "/etc/nsswitch.conf", nullptr, MS_BIND, nullptr) != 0)
+        return failed("mounting nsswitch.conf");
+    const int control = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq lo{};
+    std::strncpy(lo.ifr_name, "lo", IFNAMSIZ - 1);
+    if (control < 0 || ::ioctl(control, SIOCGIFFLAGS, &lo) != 0)
+        return failed("reading the loopback device");
+    lo.ifr_flags |= IFF_UP;
+    if (::ioctl(control, SIOCSIFFLAGS, &lo) != 0)
+        return failed("bringing the loopback device up");
+    ::close(control);
+    const int server = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (server < 0 || ::bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+        return failed("binding the name server's port");
+    return server;
+}
+
+// The child of abortEndsAnUploadStillLookingUpItsHost: an upload to a server
+// known by name only, called off 300 ms in, while the name is still being
+// looked up. Says in one line how long the worker took to report and to end.
+int abortDuringLookup(int argc, char **argv)
+{
+    QTemporaryDir etc;
+    QByteArray why;
+    const int nameServer = enterSilentNameServer(etc, &why);
+    if (nameServer < 0) {
+        std::printf("no namespace with a silent name server (%s)\n", why.constData());
+        return kNoNamespace;
+    }
+    QCoreApplication app(argc, argv);
+    UiHelper::SetChinese();
+    TestWorkDir work(QStringLiteral("http://upload.varnexa.test:8080/"));
+    UploadVoiceThread::Fields fields;
+    fields.newId = CommonUtils::makeNewId();
+    fields.userName = kUser;
+    fields.filePath = work.filePath(QStringLiteral("lookup.wav"));
+    fields.path = QStringLiteral("voicefast");
+    if (!writeFile(fields.filePath, pattern(600000)))
+        return 2;
+
+    UploadVoiceThread upload;
+    QStringList messages;
+    QElapsedTimer sinceAbort;
+    qint64 reportedMs = -1;
+    QObject::connect(&upload, &UploadVoiceThread::sign_sendMessage, &app, [&](const QString &message) {
+        messages << message;
+        if (reportedMs < 0 && sinceAbort.isValid())
+            reportedMs = sinceAbort.elapsed();
+    });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    upload.setFields(fields);
+    upload.startUpload();
+    upload.start();
+    // The lookup is under way once the name server holds a question.
+    const auto asked = [nameServer] {
+        char byte;
+        return ::recv(nameServer, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0;
+    };
+    if (!QTest::qWaitFor(asked, 5000)) {
+        std::printf("no question reached the name server\n");
+        return 3;
+    }
+    // 300 ms in, as a user calls it off.
+    if (!QTest::qWaitFor([&sinceStart] { return sinceStart.elapsed() >= 300; }))
+        return 6;
+    if (!messages.isEmpty()) {
+        std::printf("ended before the abort: %s\n", messages.join(QLatin1Char(' ')).toUtf8().constData());
+        return 4;
+    }
+    sinceAbort.start();
+    upload.abortUpload();
+    const bool reported = QTest::qWaitFor([&messages] { return !messages.isEmpty(); }, 30000);
+    const bool ended = upload.wait(30000);
+    const qint64 endedMs = sinceAbort.elapsed();
+    if (!reported || !ended) {
+        std::printf("no report or no end within 30 s of the abort\n");
+        return 5;
+    }
+    std::printf("reported after %lld ms: %s; worker ended after %lld ms\n", static_cast<long long>(reportedMs),
+                messages.first().toUtf8().constData(), static_cast<long long>(endedMs));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--abort-during-lookup") == 0)
+        return abortDuringLookup(argc, argv);
+    QApplication app(argc, argv);
+    TestUploadVoice test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_upload_voice.moc"

@@ -22,10 +22,15 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +89,7 @@ private slots:
     void offlineUploadRegistersAndPolls();
     void uploadRegistersWhereItsPathWordSays();
     void newUploadReplacesOneTheServerNeverAnswers();
+    void lateReportOfAReplacedUploadIsIgnored();
     void taskStateFailures();
     void registrationFailures();
 
@@ -310,6 +316,54 @@ void TestMainWndUpload::newUploadReplacesOneTheServerNeverAnswers()
     QCOMPARE(m_fx->boxes().texts(), QStringList{QStringLiteral("已取消上传音频！")});
     QTRY_VERIFY(!wnd->taskStateTimer());
     server.reset();
+}
+
+// An upload held where no abort reaches it (its audio a pipe no one writes
+// to yet, like a disk that hangs) is replaced by another. Its cancel report
+// comes only once the new upload has begun, and is not the new upload's:
+// the ring stays, no box comes, and the new upload is registered.
+void TestMainWndUpload::lateReportOfAReplacedUploadIsIgnored()
+{
+    StandIn &server = m_fx->standIn();
+    server.reply("voicefast/uploadtranstask", success("上传成功", {{"taskid", 52}}));
+    server.reply("voicefast/gettransresult", success("SUCCESS"));
+    CMainWnd *wnd = m_fx->openWindow();
+    QVERIFY(wnd);
+    const QByteArray pipe = QFile::encodeName(m_fx->workDir().filePath("held.wav"));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
+    // Opening the pipe's other end lets the held upload go on; whatever
+    // happens, it is let go before the window ends.
+    const auto release = [pipe] {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    auto releaseAtEnd = qScopeGuard(release);
+    openForm("btnTabOffLineConf", "btnOffLineConfUploadVoice", "btnOffLineConfSelectFile",
+             QFile::decodeName(pipe));
+    fillOffLineDetails();
+    click("btnCreateOffLineConfSave");
+    QVERIFY(wnd->uploadVoice().isRunning());
+
+    // The new upload's part is held a while, so that its ring can be watched.
+    server.script({{"target", "uploadvoice"}, {"mode", "delay"}, {"delayMs", 1500}, {"times", 1}});
+    click("btnTabVoiceFast");
+    click("btnVoiceFastUploadVoice");
+    m_fx->queueFileAnswer(wav("b.wav", 30000));
+    click("btnVoiceFastSelectFile");
+    click("btnCreateVoiceFastSave");
+    QVERIFY(wnd->uploadVoice().isRunning());
+    release();
+    // The worker sends the new upload's part after the held one has ended
+    // and reported.
+    QVERIFY(m_fx->waitForRequests("uploadvoice", QString(), 1));
+    QCoreApplication::processEvents();
+    QVERIFY(overlayShown());
+    QCOMPARE(m_fx->boxes().texts(), QStringList());
+    QVERIFY(m_fx->waitForRequests("voicefast", "uploadtranstask", 1));
+    QTRY_VERIFY(!wnd->taskStateTimer());
+    QVERIFY(m_fx->requests("offlineconf", "uploadtranstask").isEmpty());
+    QCOMPARE(m_fx->boxes().texts(), QStringList());
 }
 
 void TestMainWndUpload::taskStateFailures()

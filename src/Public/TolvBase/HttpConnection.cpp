@@ -90,6 +90,11 @@ HttpConnection::HttpConnection()
     curl_easy_setopt(easy, CURLOPT_PROXY, "");
     curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // The name is looked up on a thread of curl's own, which a name server
+    // that never answers holds for the resolver's whole timeout (10 s and
+    // more). An abort must not wait for it: the transfer lets go of the
+    // lookup, whose thread ends on its own when the resolver gives up.
+    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_errorText);
     curl_easy_setopt(easy, CURLOPT_POST, 1L);
     curl_easy_setopt(easy, CURLOPT_READFUNCTION, &HttpConnectionCallbacks::readBody);

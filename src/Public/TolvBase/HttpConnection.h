@@ -36,8 +36,9 @@ public:
     // Posts the body, read in turn from each device (open, read from its
     // start). Gives up when nothing moved either way for stallMs, or after
     // totalMs in all (0: no such limit), or when `cancelled` says so (it is
-    // asked at least on every interrupt()). Returns the reply body, or an
-    // empty one on any failure or HTTP error status (logged as "Error: ...").
+    // asked at least on every interrupt(), and a post it ends returns at once
+    // in every phase, the name lookup included). Returns the reply body, or
+    // an empty one on any failure or HTTP error status (logged as "Error: ...").
     QByteArray post(const QUrl &url, const Headers &headers, const QList<QIODevice *> &body, int stallMs,
                     int totalMs, const std::function<bool()> &cancelled);
 

@@ -176,14 +176,26 @@ void CMainWnd::keepLiveSentence(const QString &resultId, int startMs, int endMs,
 }
 
 // Sentences an earlier visit did not save go after the stored ones; true
-// when there were any.
+// when there were any. Those the server already holds (a save that reached
+// it, whose answer or trim did not come back) are not shown twice: they
+// leave the file.
 bool CMainWnd::restoreLiveSentences(QString *transcript)
 {
     const LiveSentenceJournal journal(m_RealTimeConfWavPath);
     const QJsonArray kept = journal.sentences();
     if (kept.isEmpty())
         return false;
-    const QString merged = LiveSentenceJournal::withSentences(*transcript, kept);
+    const QSet<QString> stored = LiveSentenceJournal::resultIds(*transcript);
+    QJsonArray unsaved;
+    for (const QJsonValue &sentence : kept) {
+        if (!stored.contains(LiveSentenceJournal::resultIdOf(sentence.toObject())))
+            unsaved.append(sentence);
+    }
+    if (unsaved.size() < kept.size())
+        journal.forget(stored);
+    if (unsaved.isEmpty())
+        return false;
+    const QString merged = LiveSentenceJournal::withSentences(*transcript, unsaved);
     // The page neither shows nor saves a transcript it cannot read; the
     // sentences wait in their file.
     if (merged.isNull()) {
@@ -208,8 +220,5 @@ void CMainWnd::sayLiveSentencesRestored()
 
 void CMainWnd::liveTranscriptSaved(const QString &content)
 {
-    QSet<QString> saved;
-    for (const QJsonValue &sentence : QJsonDocument::fromJson(content.toUtf8()).array())
-        saved.insert(sentence.toObject().value(QStringLiteral("result_id")).toString());
-    LiveSentenceJournal(m_RealTimeConfWavPath).forget(saved);
+    LiveSentenceJournal(m_RealTimeConfWavPath).forget(LiveSentenceJournal::resultIds(content));
 }

@@ -111,6 +111,8 @@ private slots:
     void cleanup();
     void meetingRecordsTranscribesAndSaves();
     void reopenedMeetingKeepsItsSentences();
+    void keptSentencesTheServerHoldsComeBackOnce_data();
+    void keptSentencesTheServerHoldsComeBackOnce();
     void pageThatNeverLoadsFreesTheOverlay();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
@@ -397,6 +399,66 @@ void TestLiveMeeting::reopenedMeetingKeepsItsSentences()
     click("btnRealTimeConfStartBack");
     QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
     QVERIFY(m_fx->boxes().shown().isEmpty());
+}
+
+// A save that reached the server whose answer (or the trim of the kept
+// sentences after it) never came back: the sentences the stored transcript
+// holds come back once, only those it lacks are unsaved, and the file keeps
+// only those.
+void TestLiveMeeting::keptSentencesTheServerHoldsComeBackOnce_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::newRow("one not stored yet") << QStringList{"a", "b"} << QStringList{"c"};
+    QTest::newRow("all stored") << QStringList{"a", "b", "c"} << QStringList();
+}
+
+void TestLiveMeeting::keptSentencesTheServerHoldsComeBackOnce()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, unsaved);
+    auto sentence = [](const QString &id) {
+        return QJsonObject{{"result_id", id}, {"start_time", 0}, {"end_time", 1000}, {"silence", 0},
+                           {"content", QStringLiteral("句子%1").arg(id)}};
+    };
+    QJsonArray transcript;
+    for (const QString &id : stored)
+        transcript.append(sentence(id));
+    QByteArray lines;
+    for (const QString &id : {"a", "b", "c"})
+        lines += json(sentence(id)) + '\n';
+    const QString journal = meetingWav() + ".sentences";
+    QVERIFY(QDir().mkpath(QFileInfo(journal).path()));
+    QVERIFY(writeFile(journal, lines));
+    m_fx->standIn().reply("realtimeconf/getinfo",
+                          meetingInfo(QString::fromUtf8(QJsonDocument(transcript).toJson(QJsonDocument::Compact))));
+    openMeeting();
+
+    const QString page = pageText(".main-content");
+    for (const QString &id : {"a", "b", "c"})
+        QVERIFY2(page.count(QStringLiteral("句子%1").arg(id)) == 1, qPrintable(page));
+    if (unsaved.isEmpty()) {
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!w<QLabel>("labRealTimeConfStartTip")->text().contains(QStringLiteral("未保存")));
+        click("btnRealTimeConfStartBack");
+        QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+        QVERIFY(m_fx->boxes().shown().isEmpty());
+        return;
+    }
+    QByteArray left;
+    for (const QString &id : unsaved)
+        left += json(sentence(id)) + '\n';
+    QCOMPARE(readFile(journal), left);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未保存的识别结果"));
+    // The save stores each sentence once, and the file goes.
+    m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
+    click("btnRealTimeConfStartSave");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1));
+    QStringList savedIds;
+    for (const QJsonValue &v : savedContent(m_fx->requests("realtimeconf", "SaveContent").first()))
+        savedIds << v.toObject().value("result_id").toString();
+    QCOMPARE(savedIds, QStringList({"a", "b", "c"}));
+    QTRY_VERIFY(!QFile::exists(journal));
 }
 
 // A live page that never loads cannot hold the overlay for good: it goes

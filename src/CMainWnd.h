@@ -648,6 +648,8 @@ private:
     qint64 m_LiveTimelineMs = 0;
     void initLiveMonitor();
     void clearLiveMonitor();
+    // The clock of a meeting opened with a recording shows its length.
+    void showLiveRecordedLength();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
     int m_SpeechSentenceNum = 0;

@@ -132,6 +132,7 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     m_LiveTimelineMs = 0;
     ui->labRealTimeConfStartTip->clear();
     recoverLiveRecording();
+    showLiveRecordedLength();
     if (restored)
         sayLiveSentencesRestored();
     fillLiveDevices();

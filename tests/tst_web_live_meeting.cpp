@@ -18,9 +18,11 @@
 #include "Public/TolvBase/TolvBase.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
+#include "public/WavHeader.h"
 
 #include <QAction>
 #include <QDir>
@@ -113,6 +115,8 @@ private slots:
     void reopenedMeetingKeepsItsSentences();
     void keptSentencesTheServerHoldsComeBackOnce_data();
     void keptSentencesTheServerHoldsComeBackOnce();
+    void openedMeetingShowsItsRecordedLength_data();
+    void openedMeetingShowsItsRecordedLength();
     void pageThatNeverLoadsFreesTheOverlay();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
@@ -459,6 +463,43 @@ void TestLiveMeeting::keptSentencesTheServerHoldsComeBackOnce()
         savedIds << v.toObject().value("result_id").toString();
     QCOMPARE(savedIds, QStringList({"a", "b", "c"}));
     QTRY_VERIFY(!QFile::exists(journal));
+}
+
+// The clock of a meeting opened with a recording shows how long it is, also
+// when the audio a crash left behind has just joined it.
+void TestLiveMeeting::openedMeetingShowsItsRecordedLength_data()
+{
+    QTest::addColumn<int>("wavSeconds");
+    QTest::addColumn<int>("leftSeconds");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("recorded before") << 3 << 0 << "00:00:03";
+    QTest::newRow("crash leftovers") << 3 << 62 << "00:01:05";
+    QTest::newRow("only the crash's audio") << 0 << 4 << "00:00:04";
+}
+
+void TestLiveMeeting::openedMeetingShowsItsRecordedLength()
+{
+    QFETCH(int, wavSeconds);
+    QFETCH(int, leftSeconds);
+    QFETCH(QString, clock);
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).path()));
+    const QByteArray second(SpeechAudioFormat::BytesPerSecond, '\x01');
+    if (wavSeconds > 0) {
+        const QByteArray header =
+            WavHeader::toBytes(WavHeader::make(SpeechAudioFormat::pcm(), quint32(wavSeconds * second.size())));
+        QVERIFY(writeFile(wav, header + second.repeated(wavSeconds)));
+    }
+    if (leftSeconds > 0) {
+        QVERIFY(writeFile(wav + ".pcm", second.repeated(leftSeconds)));
+        // The upload offered after the recovery is declined.
+        m_fx->boxes().queueAnswer(0);
+    }
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    QCOMPARE(w<QLabel>("labRealTimeConfStartDuration")->text(), clock);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
 }
 
 // A live page that never loads cannot hold the overlay for good: it goes

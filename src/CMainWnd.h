@@ -621,6 +621,7 @@ private:
     UploadJob liveUploadJob() const;
     void startLiveUpload(const UploadJob &job, bool saveAfter);
     void liveStopFinished();
+    void uploadStoppedRecording();
     // A failed upload or registration: true when it was the live page's
     // upload, which the user was offered to send again.
     bool liveUploadFailed(const QString &message);

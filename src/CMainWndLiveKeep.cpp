@@ -9,14 +9,15 @@
 
 #include "LiveSentenceJournal.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 #include "CMainWndForm.h"
+#include "public/WavHeader.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -109,7 +110,23 @@ void CMainWnd::liveStopFinished()
     m_LiveStopFinishing = false;
     ui->btnStartRecordRealtimeConf->setEnabled(true);
     ui->labRealTimeConfStartTip->clear();
-    startLiveUpload(liveUploadJob(), true);
+    uploadStoppedRecording();
+}
+
+// A stop that captured nothing left no recording: nothing is uploaded or
+// claimed, and the empty file goes. (Audio whose WAV file could not be
+// written stays in the PCM file, which the stop has reported.)
+void CMainWnd::uploadStoppedRecording()
+{
+    if (WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm()) != 0
+        || QFile::exists(m_RealTimeConfWavPath + QStringLiteral(".pcm"))) {
+        startLiveUpload(liveUploadJob(), true);
+        return;
+    }
+    QFile::remove(unsentMarker(m_RealTimeConfWavPath));
+    if (QFileInfo(m_RealTimeConfWavPath).isFile())
+        QFile::remove(m_RealTimeConfWavPath);
+    showLiveTip(ui->labRealTimeConfStartTip, QStringLiteral("没有录到声音，录音未保存"), "red");
 }
 
 bool CMainWnd::liveUploadFailed(const QString &message)

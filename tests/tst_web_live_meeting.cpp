@@ -95,6 +95,17 @@ QJsonArray savedContent(const RecordedRequest &save)
     return QJsonDocument::fromJson(save.field("Content")).array();
 }
 
+// A recording file that takes every write and keeps none of it: what a
+// microphone that hands over nothing leaves.
+class SilentFile : public QFile
+{
+public:
+    using QFile::QFile;
+
+protected:
+    qint64 writeData(const char *, qint64 len) override { return len; }
+};
+
 QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
@@ -122,6 +133,7 @@ private slots:
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
     void recordingThatCannotStartLeavesThePageFree();
+    void recordingThatHoldsNoAudioIsNotClaimed();
     void recordingIsNamedFromTheServer_data();
     void recordingIsNamedFromTheServer();
     void recordingAgainContinuesTheMeeting();
@@ -633,6 +645,36 @@ void TestLiveMeeting::recordingThatCannotStartLeavesThePageFree()
     click("btnTabOffLineConf");
     QCOMPARE(m_fx->boxes().shown().size(), 1);
     QTRY_VERIFY(!m_fx->requests("offlineconf", "pagelist").isEmpty());
+}
+
+// A stop whose recording holds no audio has nothing to upload or to claim
+// as kept, and the page is ready to start again, also when reopened.
+void TestLiveMeeting::recordingThatHoldsNoAudioIsNotClaimed()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    PcmFile::setFactory([](const QString &path) { return std::make_unique<SilentFile>(path); });
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() != QStringLiteral("00:00:00"));
+    stopRecording();
+    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("没有录到声音，录音未保存"));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(m_fx->requests("uploadvoice").isEmpty());
+    QVERIFY(m_fx->requests("realtimeconf", "uploadtranstask").isEmpty());
+    for (const QString &text : m_fx->boxes().texts())
+        QVERIFY2(!text.contains(QStringLiteral("录音已保存在本机")), qPrintable(text));
+    const QString wav = meetingWav();
+    for (const QString &path : {wav, wav + ".pcm", CMainWnd::unsentMarker(wav)})
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    openMeeting();
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(m_fx->boxes().texts().filter(QStringLiteral("尚未上传")).isEmpty());
 }
 
 // The recording's file name comes from the meeting's record: the name the

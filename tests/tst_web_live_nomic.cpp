@@ -1,5 +1,6 @@
 // The live page of a program that started while no sound server was there:
-// without a microphone the start button says so and records nothing.
+// without a microphone the start button says so and records nothing, and a
+// sound server that comes later is offered the next time a meeting opens.
 #include "CMainWnd.h"
 #include "MainWndFixture.h"
 #include "Speech/RecordSpeech.h"
@@ -38,6 +39,19 @@ QByteArray oneMeetingList()
     return json({{"status", "success"}, {"message", "ok"}, {"total", 1}, {"data", QJsonArray{meeting}}});
 }
 
+// The session's sound server, hidden from the program until a test lets it
+// be seen (set before the program's sound back end first looks).
+QByteArray g_serverAddress;
+bool g_serverAddressSet = false;
+
+void showSoundServer()
+{
+    if (g_serverAddressSet)
+        qputenv("PULSE_SERVER", g_serverAddress);
+    else
+        qunsetenv("PULSE_SERVER");
+}
+
 } // namespace
 
 class TestLiveNoMic : public QObject
@@ -49,6 +63,7 @@ private slots:
     void init();
     void cleanup();
     void withoutMicrophoneNothingStarts();
+    void soundServerStartedLaterIsOffered();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
@@ -98,9 +113,33 @@ void TestLiveNoMic::withoutMicrophoneNothingStarts()
     QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 2);
 }
 
+void TestLiveNoMic::soundServerStartedLaterIsOffered()
+{
+    QVERIFY(m_fx->startListedMeeting());
+    QCOMPARE(w<QComboBox>("comboAudioSourceRealtimeConf")->count(), 0);
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+
+    // The server is there now: the next opening offers its default input,
+    // and it records.
+    showSoundServer();
+    QVERIFY(m_fx->startListedMeeting());
+    auto *combo = w<QComboBox>("comboAudioSourceRealtimeConf");
+    QVERIFY(combo->count() > 0);
+    QCOMPARE(combo->currentText(), QStringLiteral("Monitor of Null Output"));
+    click("btnStartRecordRealtimeConf");
+    QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("暂停"));
+    QTRY_VERIFY(m_fx->window()->recordSpeech()->isRecording());
+    const QString pcm = QStringLiteral("%1/data/realtimeconf/%2.wav.pcm").arg(m_fx->workDir().path(), kNewId);
+    QTRY_VERIFY(QFileInfo(pcm).size() > 0);
+}
+
 int main(int argc, char **argv)
 {
     // No sound server where the program looks when it starts.
+    g_serverAddressSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    g_serverAddress = qgetenv("PULSE_SERVER");
     const QString missing =
         QDir::temp().filePath(QStringLiteral("no-sound-server-%1").arg(QCoreApplication::applicationPid()));
     qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(missing));

@@ -54,9 +54,10 @@ void CMainWnd::showLiveRecordedLength()
 {
     // The monitor is empty until the meeting records again; its audio then
     // follows on from this length.
-    const qint64 bytes = qMax<qint64>(0, WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm()));
+    const qint64 bytes = WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm());
     clearLiveMonitor();
-    ui->labRealTimeConfStartDuration->setText(formatTime(int(bytes * 1000 / SpeechAudioFormat::BytesPerSecond)));
+    if (bytes > 0)
+        ui->labRealTimeConfStartDuration->setText(formatTime(int(bytes * 1000 / SpeechAudioFormat::BytesPerSecond)));
 }
 
 void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<double> points, int count)

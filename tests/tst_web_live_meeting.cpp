@@ -7,7 +7,10 @@
 // a program killed or ended while recording leaves the audio in the meeting's
 // recording and its unsaved sentences on disk for the next opening, the
 // engine's last sentences after the stop are saved, and a refused upload can
-// be sent again.
+// be sent again. Nothing is claimed that did not happen: kept sentences the
+// server already holds come back once, a recording that holds no audio is
+// neither uploaded nor called kept, and a reopened meeting's clock shows the
+// length of its recording.
 #include "AppStartup.h"
 #include "CMainWnd.h"
 #include "ExitCatcher.h"

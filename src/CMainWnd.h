@@ -625,6 +625,7 @@ private:
     UploadJob liveUploadJob() const;
     void startLiveUpload(const UploadJob &job, bool saveAfter);
     void liveStopFinished();
+    void uploadStoppedRecording();
     // A failed upload or registration: true when it was the live page's
     // upload, which the user was offered to send again.
     bool liveUploadFailed(const QString &message);
@@ -652,6 +653,8 @@ private:
     qint64 m_LiveTimelineMs = 0;
     void initLiveMonitor();
     void clearLiveMonitor();
+    // The clock of a meeting opened with a recording shows its length.
+    void showLiveRecordedLength();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
     int m_SpeechSentenceNum = 0;

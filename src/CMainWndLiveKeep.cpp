@@ -9,14 +9,15 @@
 
 #include "LiveSentenceJournal.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 #include "CMainWndForm.h"
+#include "public/WavHeader.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -109,7 +110,23 @@ void CMainWnd::liveStopFinished()
     m_LiveStopFinishing = false;
     ui->btnStartRecordRealtimeConf->setEnabled(true);
     ui->labRealTimeConfStartTip->clear();
-    startLiveUpload(liveUploadJob(), true);
+    uploadStoppedRecording();
+}
+
+// A stop that captured nothing left no recording: nothing is uploaded or
+// claimed, and the empty file goes. (Audio whose WAV file could not be
+// written stays in the PCM file, which the stop has reported.)
+void CMainWnd::uploadStoppedRecording()
+{
+    if (WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm()) != 0
+        || QFile::exists(m_RealTimeConfWavPath + QStringLiteral(".pcm"))) {
+        startLiveUpload(liveUploadJob(), true);
+        return;
+    }
+    QFile::remove(unsentMarker(m_RealTimeConfWavPath));
+    if (QFileInfo(m_RealTimeConfWavPath).isFile())
+        QFile::remove(m_RealTimeConfWavPath);
+    showLiveTip(ui->labRealTimeConfStartTip, QStringLiteral("没有录到声音，录音未保存"), "red");
 }
 
 bool CMainWnd::liveUploadFailed(const QString &message)
@@ -176,14 +193,26 @@ void CMainWnd::keepLiveSentence(const QString &resultId, int startMs, int endMs,
 }
 
 // Sentences an earlier visit did not save go after the stored ones; true
-// when there were any.
+// when there were any. Those the server already holds (a save that reached
+// it, whose answer or trim did not come back) are not shown twice: they
+// leave the file.
 bool CMainWnd::restoreLiveSentences(QString *transcript)
 {
     const LiveSentenceJournal journal(m_RealTimeConfWavPath);
     const QJsonArray kept = journal.sentences();
     if (kept.isEmpty())
         return false;
-    const QString merged = LiveSentenceJournal::withSentences(*transcript, kept);
+    const QSet<QString> stored = LiveSentenceJournal::resultIds(*transcript);
+    QJsonArray unsaved;
+    for (const QJsonValue &sentence : kept) {
+        if (!stored.contains(LiveSentenceJournal::resultIdOf(sentence.toObject())))
+            unsaved.append(sentence);
+    }
+    if (unsaved.size() < kept.size())
+        journal.forget(stored);
+    if (unsaved.isEmpty())
+        return false;
+    const QString merged = LiveSentenceJournal::withSentences(*transcript, unsaved);
     // The page neither shows nor saves a transcript it cannot read; the
     // sentences wait in their file.
     if (merged.isNull()) {
@@ -208,8 +237,5 @@ void CMainWnd::sayLiveSentencesRestored()
 
 void CMainWnd::liveTranscriptSaved(const QString &content)
 {
-    QSet<QString> saved;
-    for (const QJsonValue &sentence : QJsonDocument::fromJson(content.toUtf8()).array())
-        saved.insert(sentence.toObject().value(QStringLiteral("result_id")).toString());
-    LiveSentenceJournal(m_RealTimeConfWavPath).forget(saved);
+    LiveSentenceJournal(m_RealTimeConfWavPath).forget(LiveSentenceJournal::resultIds(content));
 }

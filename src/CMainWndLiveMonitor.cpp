@@ -2,8 +2,10 @@
 // cursor and times, and the page's following of the monitor's position.
 #include "CMainWnd.h"
 
+#include "Speech/SpeechAudioFormat.h"
 #include "Speech/StreamPlayer.h"
 #include "WebPage/PreviewPage.h"
+#include "public/WavHeader.h"
 #include "CMainWndForm.h"
 
 #include <QTimer>
@@ -46,6 +48,16 @@ void CMainWnd::clearLiveMonitor()
     plot->replot();
     ui->labRealTimeConfStartPlayTime->setText(QStringLiteral("00:00:00"));
     ui->labRealTimeConfStartDuration->setText(QStringLiteral("00:00:00"));
+}
+
+void CMainWnd::showLiveRecordedLength()
+{
+    // The monitor is empty until the meeting records again; its audio then
+    // follows on from this length.
+    const qint64 bytes = WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm());
+    clearLiveMonitor();
+    if (bytes > 0)
+        ui->labRealTimeConfStartDuration->setText(formatTime(int(bytes * 1000 / SpeechAudioFormat::BytesPerSecond)));
 }
 
 void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<double> points, int count)

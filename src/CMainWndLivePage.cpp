@@ -131,7 +131,10 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     m_RealtimeEndTime = 0;
     m_LiveTimelineMs = 0;
     ui->labRealTimeConfStartTip->clear();
+    // A meeting opens not recording, whatever an earlier one left.
+    stopRecordUiSpTxt();
     recoverLiveRecording();
+    showLiveRecordedLength();
     if (restored)
         sayLiveSentencesRestored();
     fillLiveDevices();
@@ -183,6 +186,12 @@ void CMainWnd::on_btnStartRecordRealtimeConf_clicked()
 
 void CMainWnd::startLiveRecording()
 {
+    // Without a microphone nothing starts: no file is made and the page
+    // stays as it is.
+    if (ui->comboAudioSourceRealtimeConf->currentData().value<QAudioDeviceInfo>().isNull()) {
+        UiHelper::ShowMessageBoxWarn(QStringLiteral("未找到可用的麦克风，无法录音。请连接麦克风后重新打开本会议"));
+        return;
+    }
     m_SpeechSentenceNum = 0;
     ui->labRealTimeConfStartPlayTime->setText(QStringLiteral("00:00:00"));
     ui->labRealTimeConfStartTip->clear();
@@ -212,9 +221,10 @@ void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
     if (m_StreamPlayer)
         m_StreamPlayer->stopPlay();
     const QAudio::State state = m_RecordSpeech->getState();
+    // Whatever the capture's state, the page no longer records.
+    stopRecordUiSpTxt();
     if ((state == QAudio::ActiveState || state == QAudio::SuspendedState) && m_RecordSpeech->stopSpeechRecord()) {
         m_CurrentSave = true;
-        stopRecordUiSpTxt();
         m_CurContext.clear();
         ui->radRealTimeConfStartClose->setChecked(true);
         clearLiveMonitor();
@@ -228,7 +238,7 @@ void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
         ui->labRealTimeConfStartTip->setStyleSheet(QStringLiteral("QLabel#labRealTimeConfStartTip{color:black;}"));
         return;
     }
-    startLiveUpload(liveUploadJob(), true);
+    uploadStoppedRecording();
 }
 
 void CMainWnd::stopRecordUiSpTxt()

@@ -11,22 +11,31 @@ namespace {
 const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // The sentences of whole lines; a last line without its line end was cut
-// short and, like anything that is no object, is no sentence.
-QList<QJsonObject> readLines(const QString &path)
+// short and, like anything that is no object, is no sentence. False (and
+// logged) when there is a file that cannot be read: what it holds is not
+// known, so it is no empty journal.
+bool readLines(const QString &path, QList<QJsonObject> *sentences)
 {
-    QList<QJsonObject> sentences;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return sentences;
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "kept sentences cannot be read, file left as it is:" << path << file.errorString();
+        return false;
+    }
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         if (!line.endsWith('\n'))
             break;
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (doc.isObject())
-            sentences << doc.object();
+            *sentences << doc.object();
     }
-    return sentences;
+    if (file.error() != QFileDevice::NoError) {
+        qWarning() << "kept sentences cannot be read, file left as it is:" << path << file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QByteArray lineOf(const QJsonObject &sentence)
@@ -66,19 +75,22 @@ bool LiveSentenceJournal::append(const QJsonObject &sentence) const
 
 QJsonArray LiveSentenceJournal::sentences() const
 {
+    QList<QJsonObject> lines;
+    readLines(m_path, &lines);
     QJsonArray array;
-    for (const QJsonObject &sentence : readLines(m_path))
+    for (const QJsonObject &sentence : qAsConst(lines))
         array.append(sentence);
     return array;
 }
 
 void LiveSentenceJournal::forget(const QSet<QString> &resultIds) const
 {
-    if (!QFile::exists(m_path))
+    QList<QJsonObject> lines;
+    if (!QFile::exists(m_path) || !readLines(m_path, &lines))
         return;
     QByteArray kept;
-    for (const QJsonObject &sentence : readLines(m_path)) {
-        if (!resultIds.contains(sentence.value(QStringLiteral("result_id")).toString()))
+    for (const QJsonObject &sentence : qAsConst(lines)) {
+        if (!resultIds.contains(resultIdOf(sentence)))
             kept += lineOf(sentence);
     }
     if (kept.isEmpty()) {
@@ -91,6 +103,22 @@ void LiveSentenceJournal::forget(const QSet<QString> &resultIds) const
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(kept) != kept.size()
         || !file.commit())
         qWarning() << "saved sentences left in" << m_path << file.errorString();
+}
+
+QString LiveSentenceJournal::resultIdOf(const QJsonObject &sentence)
+{
+    return sentence.value(QStringLiteral("result_id")).toString();
+}
+
+QSet<QString> LiveSentenceJournal::resultIds(const QString &transcript)
+{
+    QSet<QString> ids;
+    for (const QJsonValue &sentence : QJsonDocument::fromJson(transcript.toUtf8()).array()) {
+        const QString id = resultIdOf(sentence.toObject());
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
 }
 
 QString LiveSentenceJournal::withSentences(const QString &transcript, const QJsonArray &sentences)

@@ -19,11 +19,18 @@ public:
     // Adds a sentence in the form the saved transcript holds it; false (and
     // logged) when it could not be written.
     bool append(const QJsonObject &sentence) const;
-    // The sentences written whole, in their order.
+    // The sentences written whole, in their order; none when the file
+    // cannot be read (logged).
     QJsonArray sentences() const;
     // The server now holds the sentences of these ids: they leave the
-    // journal, which goes once none is left.
+    // journal, which goes once none is left. A file that cannot be read is
+    // left as it is (logged).
     void forget(const QSet<QString> &resultIds) const;
+
+    static QString resultIdOf(const QJsonObject &sentence);
+    // The ids of the sentences of a transcript as the server stores it
+    // (JSON array text); none when it cannot be read as one.
+    static QSet<QString> resultIds(const QString &transcript);
 
     // A transcript as the server stores it (JSON array text) with sentences
     // after its own; null when the transcript cannot be read as one.

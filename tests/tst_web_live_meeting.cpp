@@ -7,7 +7,10 @@
 // a program killed or ended while recording leaves the audio in the meeting's
 // recording and its unsaved sentences on disk for the next opening, the
 // engine's last sentences after the stop are saved, and a refused upload can
-// be sent again.
+// be sent again. Nothing is claimed that did not happen: kept sentences the
+// server already holds come back once, a recording that holds no audio is
+// neither uploaded nor called kept, and a reopened meeting's clock shows the
+// length of its recording.
 #include "AppStartup.h"
 #include "CMainWnd.h"
 #include "ExitCatcher.h"
@@ -18,9 +21,11 @@
 #include "Public/TolvBase/TolvBase.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
+#include "public/WavHeader.h"
 
 #include <QAction>
 #include <QDir>
@@ -93,6 +98,17 @@ QJsonArray savedContent(const RecordedRequest &save)
     return QJsonDocument::fromJson(save.field("Content")).array();
 }
 
+// A recording file that takes every write and keeps none of it: what a
+// microphone that hands over nothing leaves.
+class SilentFile : public QFile
+{
+public:
+    using QFile::QFile;
+
+protected:
+    qint64 writeData(const char *, qint64 len) override { return len; }
+};
+
 QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
@@ -111,11 +127,16 @@ private slots:
     void cleanup();
     void meetingRecordsTranscribesAndSaves();
     void reopenedMeetingKeepsItsSentences();
+    void keptSentencesTheServerHoldsComeBackOnce_data();
+    void keptSentencesTheServerHoldsComeBackOnce();
+    void openedMeetingShowsItsRecordedLength_data();
+    void openedMeetingShowsItsRecordedLength();
     void pageThatNeverLoadsFreesTheOverlay();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
     void recordingThatCannotStartLeavesThePageFree();
+    void recordingThatHoldsNoAudioIsNotClaimed();
     void recordingIsNamedFromTheServer_data();
     void recordingIsNamedFromTheServer();
     void recordingAgainContinuesTheMeeting();
@@ -399,6 +420,103 @@ void TestLiveMeeting::reopenedMeetingKeepsItsSentences()
     QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
+// A save that reached the server whose answer (or the trim of the kept
+// sentences after it) never came back: the sentences the stored transcript
+// holds come back once, only those it lacks are unsaved, and the file keeps
+// only those.
+void TestLiveMeeting::keptSentencesTheServerHoldsComeBackOnce_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("unsaved");
+    QTest::newRow("one not stored yet") << QStringList{"a", "b"} << QStringList{"c"};
+    QTest::newRow("all stored") << QStringList{"a", "b", "c"} << QStringList();
+}
+
+void TestLiveMeeting::keptSentencesTheServerHoldsComeBackOnce()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, unsaved);
+    auto sentence = [](const QString &id) {
+        return QJsonObject{{"result_id", id}, {"start_time", 0}, {"end_time", 1000}, {"silence", 0},
+                           {"content", QStringLiteral("句子%1").arg(id)}};
+    };
+    QJsonArray transcript;
+    for (const QString &id : stored)
+        transcript.append(sentence(id));
+    QByteArray lines;
+    for (const QString &id : {"a", "b", "c"})
+        lines += json(sentence(id)) + '\n';
+    const QString journal = meetingWav() + ".sentences";
+    QVERIFY(QDir().mkpath(QFileInfo(journal).path()));
+    QVERIFY(writeFile(journal, lines));
+    m_fx->standIn().reply("realtimeconf/getinfo",
+                          meetingInfo(QString::fromUtf8(QJsonDocument(transcript).toJson(QJsonDocument::Compact))));
+    openMeeting();
+
+    const QString page = pageText(".main-content");
+    for (const QString &id : {"a", "b", "c"})
+        QVERIFY2(page.count(QStringLiteral("句子%1").arg(id)) == 1, qPrintable(page));
+    if (unsaved.isEmpty()) {
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!w<QLabel>("labRealTimeConfStartTip")->text().contains(QStringLiteral("未保存")));
+        click("btnRealTimeConfStartBack");
+        QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+        QVERIFY(m_fx->boxes().shown().isEmpty());
+        return;
+    }
+    QByteArray left;
+    for (const QString &id : unsaved)
+        left += json(sentence(id)) + '\n';
+    QCOMPARE(readFile(journal), left);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未保存的识别结果"));
+    // The save stores each sentence once, and the file goes.
+    m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
+    click("btnRealTimeConfStartSave");
+    QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1));
+    QStringList savedIds;
+    for (const QJsonValue &v : savedContent(m_fx->requests("realtimeconf", "SaveContent").first()))
+        savedIds << v.toObject().value("result_id").toString();
+    QCOMPARE(savedIds, QStringList({"a", "b", "c"}));
+    QTRY_VERIFY(!QFile::exists(journal));
+}
+
+// The clock of a meeting opened with a recording shows how long it is, also
+// when the audio a crash left behind has just joined it.
+void TestLiveMeeting::openedMeetingShowsItsRecordedLength_data()
+{
+    QTest::addColumn<int>("wavSeconds");
+    QTest::addColumn<int>("leftSeconds");
+    QTest::addColumn<QString>("clock");
+    QTest::newRow("recorded before") << 3 << 0 << "00:00:03";
+    QTest::newRow("crash leftovers") << 3 << 62 << "00:01:05";
+    QTest::newRow("only the crash's audio") << 0 << 4 << "00:00:04";
+}
+
+void TestLiveMeeting::openedMeetingShowsItsRecordedLength()
+{
+    QFETCH(int, wavSeconds);
+    QFETCH(int, leftSeconds);
+    QFETCH(QString, clock);
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).path()));
+    const QByteArray second(SpeechAudioFormat::BytesPerSecond, '\x01');
+    if (wavSeconds > 0) {
+        const QByteArray header =
+            WavHeader::toBytes(WavHeader::make(SpeechAudioFormat::pcm(), quint32(wavSeconds * second.size())));
+        QVERIFY(writeFile(wav, header + second.repeated(wavSeconds)));
+    }
+    if (leftSeconds > 0) {
+        QVERIFY(writeFile(wav + ".pcm", second.repeated(leftSeconds)));
+        // The upload offered after the recovery is declined.
+        m_fx->boxes().queueAnswer(0);
+    }
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    QCOMPARE(w<QLabel>("labRealTimeConfStartDuration")->text(), clock);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:00"));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+}
+
 // A live page that never loads cannot hold the overlay for good: it goes
 // after the request limit, and the page says why.
 void TestLiveMeeting::pageThatNeverLoadsFreesTheOverlay()
@@ -530,6 +648,36 @@ void TestLiveMeeting::recordingThatCannotStartLeavesThePageFree()
     click("btnTabOffLineConf");
     QCOMPARE(m_fx->boxes().shown().size(), 1);
     QTRY_VERIFY(!m_fx->requests("offlineconf", "pagelist").isEmpty());
+}
+
+// A stop whose recording holds no audio has nothing to upload or to claim
+// as kept, and the page is ready to start again, also when reopened.
+void TestLiveMeeting::recordingThatHoldsNoAudioIsNotClaimed()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    PcmFile::setFactory([](const QString &path) { return std::make_unique<SilentFile>(path); });
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QTRY_VERIFY(w<QLabel>("labRealTimeConfStartDuration")->text() != QStringLiteral("00:00:00"));
+    stopRecording();
+    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("没有录到声音，录音未保存"));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(m_fx->requests("uploadvoice").isEmpty());
+    QVERIFY(m_fx->requests("realtimeconf", "uploadtranstask").isEmpty());
+    for (const QString &text : m_fx->boxes().texts())
+        QVERIFY2(!text.contains(QStringLiteral("录音已保存在本机")), qPrintable(text));
+    const QString wav = meetingWav();
+    for (const QString &path : {wav, wav + ".pcm", CMainWnd::unsentMarker(wav)})
+        QVERIFY2(!QFile::exists(path), qPrintable(path));
+
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    openMeeting();
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(m_fx->boxes().texts().filter(QStringLiteral("尚未上传")).isEmpty());
 }
 
 // The recording's file name comes from the meeting's record: the name the

@@ -598,6 +598,11 @@ bool RecordSpeech::startRecord()
     if (!m_AudioInput) {
         if (m_AudioDeviceInfo.isNull())
             m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+        // Without a microphone there is nothing to record: no file is made.
+        if (m_AudioDeviceInfo.isNull()) {
+            notify(QStringLiteral("speech"), 1001, QStringLiteral("未找到可用的麦克风，未开始录音"));
+            return false;
+        }
         m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
         // Left to the sound system, capture hands over about an eighth of a
         // second at a time, and the engine hears speech that much later.
@@ -618,8 +623,14 @@ bool RecordSpeech::startRecord()
         connect(m_AudioInput, &QAudioInput::notify, this, &RecordSpeech::slotNotify);
     }
     m_InputStream = m_AudioInput->start();
-    if (m_InputStream)
-        connect(m_InputStream, &QIODevice::readyRead, this, &RecordSpeech::slotReadAudio, Qt::UniqueConnection);
+    if (!m_InputStream) {
+        qWarning() << "startRecord: cannot open the microphone" << m_AudioDeviceInfo.deviceName()
+                   << m_AudioInput->error();
+        abandonStart();
+        notify(QStringLiteral("speech"), 1001, QStringLiteral("无法打开麦克风，未开始录音"));
+        return false;
+    }
+    connect(m_InputStream, &QIODevice::readyRead, this, &RecordSpeech::slotReadAudio, Qt::UniqueConnection);
     notify(QStringLiteral("audiostart"), 0, tr("Recording to %1").arg(m_VoicePath));
     if (m_AudioInput && m_AudioInput->state() == QAudio::ActiveState)
         m_CacheTimer->start();
@@ -787,6 +798,16 @@ bool RecordSpeech::writeWavFile()
            QFile::exists(m_PcmFilePath) ? QStringLiteral("无法保存录音，原始录音保留在%1").arg(m_PcmFilePath)
                                         : QStringLiteral("无法保存录音"));
     return false;
+}
+
+// A start whose microphone did not open recorded nothing: the PCM file it
+// opened is still empty and goes (a leftover was taken in before).
+void RecordSpeech::abandonStart()
+{
+    m_rawFile.close();
+    if (QFileInfo(m_PcmFilePath).size() == 0)
+        QFile::remove(m_PcmFilePath);
+    releaseAudioInput();
 }
 
 void RecordSpeech::releaseAudioInput()

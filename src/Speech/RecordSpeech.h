@@ -126,6 +126,7 @@ private:
     static void notify(SpeechCb &cb);
     static void notify(const QString &backType, int errorCode, const QString &content);
     bool startRecord();
+    void abandonStart();
     void releaseAudioInput();
     bool writeWavFile();
     bool continueRecording();

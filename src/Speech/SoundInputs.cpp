@@ -93,6 +93,16 @@ QAudioDeviceInfo qtDevice(const QList<QAudioDeviceInfo> &devices, const QString 
     return QAudioDeviceInfo();
 }
 
+// ALSA's device that opens a new connection to the sound server each time
+// and records from its default source.
+QAudioDeviceInfo serverBridge(const QList<QAudioDeviceInfo> &devices)
+{
+    for (const QAudioDeviceInfo &device : devices)
+        if (device.deviceName() == QLatin1String("pulse") && device.realm() == QLatin1String("alsa"))
+            return device;
+    return QAudioDeviceInfo();
+}
+
 } // namespace
 
 QList<SoundInputs::Input> SoundInputs::list()
@@ -116,7 +126,12 @@ QList<SoundInputs::Input> SoundInputs::serverInputs()
     const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioInput);
     QList<Input> inputs;
     for (const ServerSource &source : qAsConst(query.sources)) {
-        const QAudioDeviceInfo device = qtDevice(devices, source.name);
+        QAudioDeviceInfo device = qtDevice(devices, source.name);
+        // Qt's own sound back end connects once per process: a server that
+        // came after it is reached through ALSA's bridge to the server,
+        // which records from the server's default input.
+        if (device.isNull() && source.name == query.defaultName)
+            device = serverBridge(devices);
         if (!device.isNull())
             inputs.append({source.description, device});
     }

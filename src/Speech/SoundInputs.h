@@ -6,8 +6,10 @@
 
 // The microphones a user can choose from: the sound server's inputs under
 // the names the desktop shows for them, the system's default first, then
-// the other inputs, then the monitors of outputs. Without a sound server,
-// the system's default input and the sound cards' own inputs stand in.
+// the other inputs, then the monitors of outputs. Asked afresh each time, so
+// a server that started after the program is seen (its default input then
+// through ALSA's bridge to it). Without a sound server, the system's default
+// input and the sound cards' own inputs stand in.
 class SoundInputs
 {
 public:

@@ -8,10 +8,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,6 +81,23 @@ void onTerminationSignal(int)
     (void)written;
 }
 
+// The program's arguments with the web engine's switches after them, kept
+// as long as the application object made with them, that is, as long as the
+// process.
+char **withEngineSwitches(int &argc, char **argv, const QStringList &switches)
+{
+    static std::vector<QByteArray> added;
+    static std::vector<char *> arguments;
+    for (const QString &s : switches)
+        added.push_back(s.toLocal8Bit());
+    arguments.assign(argv, argv + argc);
+    for (QByteArray &s : added)
+        arguments.push_back(s.data());
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    return arguments.data();
+}
+
 } // namespace
 
 void outputMessage(QtMsgType type, const QMessageLogContext &context, const QString &msg)
@@ -121,15 +141,24 @@ bool checkLogin(QString user, QString pass)
     return LoginRequest::evaluate(LoginRequest::send(user, pass), nullptr) == LoginRequest::Stored;
 }
 
-bool allowWebEngineAsRoot()
+bool allowWebEngineAsRoot(int &argc, char **&argv)
 {
     if (::geteuid() != 0)
         return false;
+    static char noSandbox[] = "--no-sandbox";
     const bool disabled = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
-                          || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+                          || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String(noSandbox))
+                          || std::any_of(argv, argv + argc, [](const char *arg) { return qstrcmp(arg, noSandbox) == 0; });
     if (disabled)
         return false;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine takes its switches from the arguments, where nothing
+    // started from here (the desktop's opener and what it opens) inherits
+    // them. Flags in its own variable take the place of the arguments: they
+    // move there too, so that the variable cannot carry the switch either.
+    QStringList switches = QProcess::splitCommand(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    switches << QLatin1String(noSandbox);
+    argv = withEngineSwitches(argc, argv, switches);
     qWarning() << "start-up: running as root, the web engine runs without its sandbox";
     return true;
 }

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     // The editors' web views share one GL context with the rest of the program.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qInstallMessageHandler(outputMessage);
-    allowWebEngineAsRoot();
+    allowWebEngineAsRoot(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     QtSingleApplication app(QStringLiteral("Varnexa"), argc, argv);

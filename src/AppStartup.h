@@ -25,5 +25,12 @@ bool allowWebEngineAsRoot(int &argc, char **&argv);
 // SIGTERM, SIGINT and SIGHUP end the program as its own exit does: the event
 // loop ends, the application's aboutToQuit runs (a live meeting's recording
 // is written to its WAV file there) and the windows are destroyed before the
-// process ends. Call once the application object exists.
+// process ends. A second one while that goes on ends the process at once,
+// with the status 128 + the signal's number. Call once the application
+// object exists.
 void quitOnTerminationSignals();
+
+// A termination signal came. One taken before the application's own event
+// loop runs ends only the wait it interrupted (the silent login's): start-up
+// asks this and ends instead of showing a window.
+bool terminationRequested();

@@ -235,7 +235,7 @@ void ratioLine(const char *what, double editor, double trivial, const char *targ
 
 int main(int argc, char **argv)
 {
-    prepareWebBench();
+    prepareWebBench(argc, argv);
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.value(1) == QLatin1String("--first"))

@@ -52,7 +52,7 @@ double percentile(std::vector<double> values, double p)
 
 int main(int argc, char *argv[])
 {
-    prepareWebBench();
+    prepareWebBench(argc, argv);
     QApplication app(argc, argv);
     UiHelper::SetChinese();
     UiHelper::setMessageBoxHook([](int, const QString &text) {

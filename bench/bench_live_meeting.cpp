@@ -537,7 +537,7 @@ private:
 
 int main(int argc, char **argv)
 {
-    prepareWebBench();
+    prepareWebBench(argc, argv);
     QApplication app(argc, argv);
     UiHelper::SetChinese();
     UiHelper::setMessageBoxHook([](int, const QString &text) {

@@ -165,7 +165,7 @@ void printGrowth(const Harness::Times &early, const Harness::Times &late)
 
 int main(int argc, char **argv)
 {
-    prepareWebBench();
+    prepareWebBench(argc, argv);
     QApplication app(argc, argv);
     Harness h;
 

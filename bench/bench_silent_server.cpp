@@ -142,9 +142,10 @@ private:
 
 int main(int argc, char *argv[])
 {
-    prepareWebBench();
-    QApplication app(argc, argv);
+    // Read before the web engine's switch may join the arguments.
     const int limitMs = argc > 1 ? QByteArray(argv[1]).toInt() : TolvBase::pageTimeout();
+    prepareWebBench(argc, argv);
+    QApplication app(argc, argv);
     TolvBase::setPageTimeout(limitMs);
     UiHelper::SetChinese();
     UiHelper::setMessageBoxHook([](int, const QString &text) {

@@ -8,10 +8,14 @@
 #include <QDebug>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <vector>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -67,15 +71,45 @@ bool openOwnerOnly(const QString &folder, const QString &path, QFile *file)
     return true;
 }
 
-// The write end of the pair on which a termination signal reaches the event
-// loop: a signal handler may do no more than write to it.
+// The pair on which a termination signal reaches the event loop: the
+// handler writes to [0], the loop reads [1]. Both ends are non-blocking: a
+// handler must never wait, and one byte waiting is as good as many.
 int terminationPipe[2] = {-1, -1};
+// The first termination signal taken; 0 while none came.
+volatile sig_atomic_t terminationSignal = 0;
 
-void onTerminationSignal(int)
+// Runs on whichever thread the signal interrupts, so it may only do what is
+// safe there: it leaves errno as it found it, and it never blocks.
+void onTerminationSignal(int signal)
 {
+    // The program is already on its way out and the user wants it gone now:
+    // a running recording's audio is on disk as it comes in, and the next
+    // opening of the meeting takes it into the meeting's recording.
+    if (terminationSignal != 0)
+        ::_exit(128 + signal);
+    terminationSignal = signal;
+    const int savedErrno = errno;
     const char byte = 1;
     const ssize_t written = ::write(terminationPipe[0], &byte, 1);
     (void)written;
+    errno = savedErrno;
+}
+
+// The program's arguments with the web engine's switches after them, kept
+// as long as the application object made with them, that is, as long as the
+// process.
+char **withEngineSwitches(int &argc, char **argv, const QStringList &switches)
+{
+    static std::vector<QByteArray> added;
+    static std::vector<char *> arguments;
+    for (const QString &s : switches)
+        added.push_back(s.toLocal8Bit());
+    arguments.assign(argv, argv + argc);
+    for (QByteArray &s : added)
+        arguments.push_back(s.data());
+    arguments.push_back(nullptr);
+    argc = int(arguments.size()) - 1;
+    return arguments.data();
 }
 
 } // namespace
@@ -121,33 +155,50 @@ bool checkLogin(QString user, QString pass)
     return LoginRequest::evaluate(LoginRequest::send(user, pass), nullptr) == LoginRequest::Stored;
 }
 
-bool allowWebEngineAsRoot()
+bool allowWebEngineAsRoot(int &argc, char **&argv)
 {
     if (::geteuid() != 0)
         return false;
+    static char noSandbox[] = "--no-sandbox";
     const bool disabled = !qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")
-                          || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox"));
+                          || qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String(noSandbox))
+                          || std::any_of(argv, argv + argc, [](const char *arg) { return qstrcmp(arg, noSandbox) == 0; });
     if (disabled)
         return false;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine takes its switches from the arguments, where nothing
+    // started from here (the desktop's opener and what it opens) inherits
+    // them. Flags in its own variable take the place of the arguments: they
+    // move there too, so that the variable cannot carry the switch either.
+    QStringList switches = QProcess::splitCommand(qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS"));
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    switches << QLatin1String(noSandbox);
+    argv = withEngineSwitches(argc, argv, switches);
     qWarning() << "start-up: running as root, the web engine runs without its sandbox";
     return true;
+}
+
+bool terminationRequested()
+{
+    return terminationSignal != 0;
 }
 
 void quitOnTerminationSignals()
 {
     if (terminationPipe[0] >= 0)
         return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationPipe) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, terminationPipe) != 0) {
         qWarning() << "start-up: no termination signal handling:" << qt_error_string(errno);
         return;
     }
     auto *notifier = new QSocketNotifier(terminationPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char byte;
-        const ssize_t got = ::read(terminationPipe[1], &byte, 1);
-        (void)got;
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier] {
+        char bytes[64];
+        while (::read(terminationPipe[1], bytes, sizeof bytes) > 0) {
+        }
+        notifier->setEnabled(false);
         qWarning() << "termination signal: quitting";
+        // Before the application's own event loop runs (the silent login's
+        // wait) this ends only the wait; start-up asks terminationRequested().
         QCoreApplication::quit();
     });
     struct sigaction action = {};

@@ -938,4 +938,8 @@ private:
     static MainTabMenu m_MainTabMenu;
     // Set once the user confirmed the exit: recognition events are ignored.
     bool m_IsClose = false;
+    // A running recording is being kept on the way out (quitting, a
+    // termination signal, the session's end): nobody is there to answer a
+    // box about it.
+    bool m_KeepingOnExit = false;
 };

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -151,6 +152,10 @@ void CMainWnd::keepLiveRecording()
     const QAudio::State state = m_RecordSpeech->getState();
     if (state != QAudio::ActiveState && state != QAudio::SuspendedState)
         return;
+    // A recording that cannot be written now (a full disk) is logged by the
+    // recorder, and its raw audio stays beside the meeting's recording for
+    // the next opening; a box here would hold the exit until someone clicks.
+    const QScopedValueRollback<bool> leaving(m_KeepingOnExit, true);
     m_RecordSpeech->stopSpeechRecord();
     markLiveRecordingUnsent();
     stopRecordUiSpTxt();

@@ -56,6 +56,8 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
         m_MainWnd->ShowSpeechMsg(event);
     } else if (event.errorCode == 1001) {
         qWarning() << "recording failed:" << event.content;
+        if (m_MainWnd->m_KeepingOnExit)
+            return;
         // The client's text says where what was recorded is kept.
         UiHelper::ShowMessageBoxWarn(event.content.isEmpty()
                                          ? QStringLiteral("录音出错")

@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     // The editors' web views share one GL context with the rest of the program.
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qInstallMessageHandler(outputMessage);
-    allowWebEngineAsRoot();
+    allowWebEngineAsRoot(argc, argv);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
 
     QtSingleApplication app(QStringLiteral("Varnexa"), argc, argv);
@@ -44,8 +44,13 @@ int main(int argc, char *argv[])
     std::unique_ptr<frmUserLogin> login;
     const QString user = LoginStore::storedUserName();
     const QString pass = user.isEmpty() ? QString() : LoginStore::storedUserPass();
+    const bool loggedIn = !user.isEmpty() && !pass.isEmpty() && checkLogin(user, pass);
+    // A termination signal during the wait ended only the wait: the program
+    // ends here, before a window shows.
+    if (terminationRequested())
+        return 0;
     QWidget *shown = nullptr;
-    if (!user.isEmpty() && !pass.isEmpty() && checkLogin(user, pass)) {
+    if (loggedIn) {
         qDebug() << "start-up: silent login accepted, showing the main window";
         mainWnd = std::make_unique<CMainWnd>();
         mainWnd->show();
@@ -60,5 +65,7 @@ int main(int argc, char *argv[])
         shown = login.get();
     }
     app.setActivationWindow(shown, true);
-    return app.exec();
+    // One taken while the windows were made (in a wait of their own) ended
+    // only that wait as well.
+    return terminationRequested() ? 0 : app.exec();
 }

@@ -13,6 +13,8 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 const char kMainShown[] = "start-up: silent login accepted, showing the main window";
 const char kLoginShown[] = "start-up: showing the login window";
@@ -31,6 +33,8 @@ private slots:
     void failedSilentLoginShowsTheLoginWindow();
     void incompleteStoredLoginSendsNothing();
     void secondStartRaisesTheFirst();
+    void terminationSignalEndsTheProgram_data();
+    void terminationSignalEndsTheProgram();
 
 private:
     void storeDemoLogin();
@@ -156,6 +160,44 @@ void TestStartup::secondStartRaisesTheFirst()
     AppProcess third(other.path());
     third.start();
     QVERIFY(third.waitForLog(kLoginShown));
+}
+
+void TestStartup::terminationSignalEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("silentLogin");
+    QTest::newRow("during the silent login's wait") << true;
+    QTest::newRow("login window shown") << false;
+}
+
+// Ended from outside at start-up, the program ends: a signal that comes
+// while the silent login waits for a server that does not answer does not
+// just end the wait and show the login window.
+void TestStartup::terminationSignalEndsTheProgram()
+{
+    QFETCH(bool, silentLogin);
+    TestWorkDir dir(m_standIn->baseUrl());
+    if (silentLogin) {
+        storeDemoLogin();
+        m_standIn->script({{"target", "user/CheckLogin"}, {"mode", "noanswer"}});
+    }
+    AppProcess app(dir.path());
+    app.start();
+    if (silentLogin)
+        QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests("/user").size(), 1, 10000);
+    else
+        QVERIFY(app.waitForLog(kLoginShown));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(app.process().processId()), SIGTERM);
+    QVERIFY2(app.process().waitForFinished(3000), qPrintable(app.log()));
+    QVERIFY(clock.elapsed() < 3000);
+    QCOMPARE(app.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.process().exitCode(), 0);
+    if (silentLogin) {
+        QVERIFY2(app.log().contains("termination signal: quitting"), qPrintable(app.log()));
+        QVERIFY2(!app.log().contains(kLoginShown), qPrintable(app.log()));
+        QVERIFY(!app.log().contains(kMainShown));
+    }
 }
 
 QTEST_MAIN(TestStartup)

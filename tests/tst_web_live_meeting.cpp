@@ -28,6 +28,7 @@
 #include "public/WavHeader.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDir>
 #include <QApplication>
 #include <QDir>
@@ -52,6 +53,7 @@
 #include <qcustomplot.h>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -143,6 +145,7 @@ private slots:
     void recordingOutlivesItsProgram_data();
     void recordingOutlivesItsProgram();
     void quittingWhileRecordingKeepsTheRecording();
+    void terminatedWhileTheRecordingCannotBeWritten();
     void lastSentenceAfterTheStopIsSaved_data();
     void lastSentenceAfterTheStopIsSaved();
     void refusedUploadIsSentAgain();
@@ -907,6 +910,46 @@ void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
     QVERIFY(readFile(wav + ".sentences").contains("尚未保存"));
 }
 
+// Ended from outside while the recording cannot be written (a folder
+// stands where its WAV file goes, as a full disk refuses it), with nobody
+// to answer a box: the program ends, says why in its log, and the raw
+// audio waits beside the recording for the meeting's next opening.
+void TestLiveMeeting::terminatedWhileTheRecordingCannotBeWritten()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    startFeeding();
+    QProcess child;
+    child.setWorkingDirectory(m_fx->workDir().path());
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--record-meeting", QString::number(m_enginePort), "--nobody-answers"});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("recording"), 60000);
+    const QString wav = meetingWav();
+    QTRY_VERIFY(QFileInfo(wav + ".pcm").size() >= 32000);
+    QVERIFY(QDir().mkpath(wav));
+    m_feed.stop();
+    child.terminate();
+    QVERIFY2(child.waitForFinished(10000), "the program waits on the way out");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QString log = QString::fromUtf8(readFile(
+        m_fx->workDir().filePath(QStringLiteral("data/log/%1.log").arg(QDate::currentDate().toString("yyyy_MM_dd")))));
+    QVERIFY2(log.contains(QStringLiteral("recording failed:")) && log.contains(wav + ".pcm"), qPrintable(log));
+    const QByteArray audio = readFile(wav + ".pcm");
+    QVERIFY(audio.size() >= 32000);
+
+    // With room again, the next opening makes it the meeting's recording.
+    QVERIFY(QDir(wav).removeRecursively());
+    m_fx->boxes().queueAnswer(0);
+    openMeeting();
+    const QByteArray bytes = readFile(wav);
+    QVERIFY(isWholeWav(bytes));
+    QCOMPARE(bytes.mid(44), audio.left(audio.size() & ~1));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+}
+
 void TestLiveMeeting::lastSentenceAfterTheStopIsSaved_data()
 {
     QTest::addColumn<int>("answerMs");
@@ -967,10 +1010,14 @@ namespace {
 
 // The program recording the one listed meeting of the test's stand-in until
 // it is ended from outside; started by the test as a process of its own in
-// the test's working folder.
-int recordMeetingUntilEnded(int enginePort)
+// the test's working folder, with its log there. Boxes are answered yes,
+// or, when nobody answers, shown as the program shows them.
+int recordMeetingUntilEnded(int enginePort, bool nobodyAnswers)
 {
-    MessageBoxSpy boxes;
+    qInstallMessageHandler(outputMessage);
+    std::optional<MessageBoxSpy> boxes;
+    if (!nobodyAnswers)
+        boxes.emplace();
     quitOnTerminationSignals();
     RecordSpeech::setEngineTimings({1500, 100, 2});
     CMainWnd wnd;
@@ -994,8 +1041,9 @@ int main(int argc, char **argv)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--record-meeting") == 0)
-        return recordMeetingUntilEnded(QByteArray(argv[2]).toInt());
+    if (argc >= 3 && qstrcmp(argv[1], "--record-meeting") == 0)
+        return recordMeetingUntilEnded(QByteArray(argv[2]).toInt(),
+                                       argc == 4 && qstrcmp(argv[3], "--nobody-answers") == 0);
     TestLiveMeeting test;
     return QTest::qExec(&test, argc, argv);
 }

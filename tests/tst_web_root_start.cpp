@@ -1,10 +1,12 @@
 // Started as root with nothing in the environment about the web engine's
 // sandbox (as the demo command and a root user start it): the program
-// switches the sandbox off for itself, so the window and its editor pages
-// work instead of the web engine ending the process.
+// switches the sandbox off for its own web engine, so the window and its
+// editor pages work instead of the web engine ending the process, while the
+// programs the desktop opens from it keep theirs.
 #include "AppProcess.h"
 #include "AppStartup.h"
 #include "CommonUtils.h"
+#include "DesktopOpener.h"
 #include "LoginStore.h"
 #include "MainWndFixture.h"
 #include "StandIn.h"
@@ -13,6 +15,8 @@
 #include "WebPageDriver.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -59,6 +63,37 @@ QByteArray json(const QJsonObject &object)
 }
 bool s_sandboxSwitchedOff = false;
 
+// The desktop's opener as a script first on the search path that writes
+// down the environment it was started with.
+class EnvironmentRecordingOpener
+{
+public:
+    EnvironmentRecordingOpener()
+        : m_path(qgetenv("PATH"))
+    {
+        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nenv > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(recordPath()).toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~EnvironmentRecordingOpener() { qputenv("PATH", m_path); }
+
+    QString recordPath() const { return m_dir.filePath(QStringLiteral("environment")); }
+    QStringList environment() const
+    {
+        QFile file(recordPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
 } // namespace
 
 class TestRootStart : public QObject
@@ -67,8 +102,11 @@ class TestRootStart : public QObject
 
 private slots:
     void initTestCase();
+    void theProgramReachesItsMainWindow_data();
     void theProgramReachesItsMainWindow();
     void anEditorPageShowsItsTranscript();
+    void openedProgramsKeepTheirSandbox_data();
+    void openedProgramsKeepTheirSandbox();
 };
 
 void TestRootStart::initTestCase()
@@ -79,8 +117,17 @@ void TestRootStart::initTestCase()
     QVERIFY(s_sandboxSwitchedOff);
 }
 
+void TestRootStart::theProgramReachesItsMainWindow_data()
+{
+    QTest::addColumn<QString>("engineFlags");
+    QTest::newRow("nothing set") << QString();
+    // The engine's own variable takes the place of the program's arguments.
+    QTest::newRow("engine flags of the user's") << QStringLiteral("--disable-pinch");
+}
+
 void TestRootStart::theProgramReachesItsMainWindow()
 {
+    QFETCH(QString, engineFlags);
     StandIn standIn;
     QVERIFY(standIn.isReady());
     TestWorkDir dir(standIn.baseUrl());
@@ -89,6 +136,8 @@ void TestRootStart::theProgramReachesItsMainWindow()
     AppProcess app(dir.path());
     QProcessEnvironment env = app.process().processEnvironment();
     removeSandboxSettings(env);
+    if (!engineFlags.isEmpty())
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), engineFlags);
     app.process().setProcessEnvironment(env);
     app.start();
 
@@ -130,6 +179,35 @@ void TestRootStart::anEditorPageShowsItsTranscript()
                               QStringLiteral("根用户的会议"), 20000);
 }
 
+void TestRootStart::openedProgramsKeepTheirSandbox_data()
+{
+    QTest::addColumn<bool>("webPage");
+    QTest::newRow("file") << false;
+    QTest::newRow("web page") << true;
+}
+
+// The web engine has run in this process (the test before) as the program
+// runs it; what the desktop's opener starts from here inherits nothing of
+// its switch.
+void TestRootStart::openedProgramsKeepTheirSandbox()
+{
+    QFETCH(bool, webPage);
+    EnvironmentRecordingOpener opener;
+    if (webPage)
+        DesktopOpener::openWebPageForUser(QUrl(QStringLiteral("https://www.varnexa.com/About/")));
+    else
+        QVERIFY(DesktopOpener::open(QDir::tempPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(!opener.environment().isEmpty(), 10000);
+    const QStringList environment = opener.environment();
+    QVERIFY(environment.contains(QStringLiteral("PATH=") + qEnvironmentVariable("PATH")));
+    for (const QString &variable : environment) {
+        QVERIFY2(!variable.startsWith(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX=")), qPrintable(variable));
+        QVERIFY2(!(variable.startsWith(QLatin1String("QTWEBENGINE_CHROMIUM_FLAGS="))
+                   && variable.contains(QLatin1String("--no-sandbox"))),
+                 qPrintable(variable));
+    }
+}
+
 int main(int argc, char *argv[])
 {
     // As a user's shell would have it: nothing about the sandbox.
@@ -137,9 +215,13 @@ int main(int argc, char *argv[])
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     // The same start-up step the program takes before its application object.
-    s_sandboxSwitchedOff = allowWebEngineAsRoot();
+    // The application object gets the engine's switch; the test's own
+    // options stay the test's.
+    int appArgc = argc;
+    char **appArgv = argv;
+    s_sandboxSwitchedOff = allowWebEngineAsRoot(appArgc, appArgv);
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    QApplication app(appArgc, appArgv);
     TestRootStart test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,4 +1,6 @@
 #include "FileBytes.h"
+#include "LiveSentenceJournal.h"
+#include "Speech/PcmFile.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
 #include "public/WaveFileWriter.h"
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +43,45 @@ QByteArray wavFile(int channels, int bits, const QByteArray &data, quint32 claim
     return WavHeader::toBytes(h) + data;
 }
 
+QByteArray meetingWav(const QByteArray &data)
+{
+    return wavFile(1, 16, data, quint32(data.size()));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The file of a recorder, telling the mode its file has the moment it is
+// open, before a byte can be written.
+class ModeAtOpen : public QFile
+{
+public:
+    ModeAtOpen(const QString &path, int *mode) : QFile(path), m_mode(mode) {}
+    bool open(OpenMode flags) override
+    {
+        const bool opened = QFile::open(flags);
+        *m_mode = modeOf(fileName());
+        return opened;
+    }
+
+private:
+    int *m_mode;
+};
+
+// Sets the process's umask for a scope.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
 } // namespace
 
 class TestWavFiles : public QObject
@@ -52,6 +95,8 @@ private slots:
     void appendContinuesTheRecording_data();
     void appendContinuesTheRecording();
     void appendRefusesAnotherFormat();
+    void recordingFilesAreOwnerOnly_data();
+    void recordingFilesAreOwnerOnly();
     void readerTakesMonoAndLeftChannel_data();
     void readerTakesMonoAndLeftChannel();
     void readerSurvivesBadFiles_data();
@@ -178,6 +223,62 @@ void TestWavFiles::appendRefusesAnotherFormat()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(wav), stereo);
     QCOMPARE(readFile(wav + ".pcm"), samples16({5, 6}));
+}
+
+// The files of a meeting hold what was said: with a umask that lets anyone
+// read, they are still their owner's alone, from the moment they exist (the
+// raw audio's is seen as it is opened, before a byte is in it), and one left
+// readable by an earlier version is narrowed when it is written again.
+void TestWavFiles::recordingFilesAreOwnerOnly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("existing"); // left readable to all before
+    QTest::newRow("recording") << "recording" << false;
+    QTest::newRow("recording continued") << "recording" << true;
+    QTest::newRow("raw audio") << "raw audio" << false;
+    QTest::newRow("raw audio continued") << "raw audio" << true;
+    QTest::newRow("kept sentences") << "kept sentences" << false;
+    QTest::newRow("kept sentences continued") << "kept sentences" << true;
+}
+
+void TestWavFiles::recordingFilesAreOwnerOnly()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, existing);
+    const Umask anyoneReads(0);
+    const QString wav = m_dir.filePath(QStringLiteral("private.wav"));
+    const QString pcm = wav + ".pcm";
+    const QString sentences = LiveSentenceJournal(wav).path();
+    for (const QString &path : {wav, pcm, sentences})
+        QFile::remove(path);
+    const QString path = file == QLatin1String("recording") ? wav : file == QLatin1String("raw audio") ? pcm : sentences;
+    if (existing) {
+        QVERIFY(writeFile(path, file == QLatin1String("recording") ? meetingWav(samples16({1, 2}))
+                                : file == QLatin1String("raw audio") ? samples16({1, 2})
+                                                                     : QByteArray("{\"result_id\":\"a\"}\n")));
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+        QCOMPARE(modeOf(path) & 0004, 0004);
+    }
+
+    int mode = -1;
+    if (file == QLatin1String("recording")) {
+        QVERIFY(writeFile(pcm, samples16({3, 4})));
+        QString error;
+        QVERIFY2(WavHeader::appendPcm(pcm, wav, pcmFormat(1, 16000, 16), &error), qPrintable(error));
+        mode = modeOf(wav);
+    } else if (file == QLatin1String("raw audio")) {
+        PcmFile::setFactory([&mode](const QString &at) { return std::make_unique<ModeAtOpen>(at, &mode); });
+        PcmFile raw;
+        const bool opened = existing ? raw.openAppending(pcm) : raw.open(pcm);
+        PcmFile::setFactory(nullptr);
+        QVERIFY(opened);
+        QVERIFY(raw.append(samples16({3, 4})));
+        QCOMPARE(modeOf(pcm), 0600);
+    } else {
+        QVERIFY(LiveSentenceJournal(wav).append({{"result_id", "b"}}));
+        mode = modeOf(sentences);
+    }
+    QCOMPARE(mode, 0600);
 }
 
 void TestWavFiles::writerRefusesUnsuitableInput()

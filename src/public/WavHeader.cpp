@@ -1,5 +1,6 @@
 #include "WavHeader.h"
 
+#include "OwnerOnlyFile.h"
 #include "WavLayout.h"
 
 #include <QAudioFormat>
@@ -157,7 +158,7 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
     if (!pcm.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
     QFile wav(wavPath);
-    if (!wav.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OwnerOnlyFile::open(wav, QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, wav.errorString()));
 
     const qint64 size = pcm.size();
@@ -200,7 +201,8 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
     QFile wav(wavPath);
     WavLayout layout;
-    if (!wav.open(QIODevice::ReadWrite) || !WavLayout::read(wav, &layout) || !continues(layout, format))
+    if (!OwnerOnlyFile::open(wav, QIODevice::ReadWrite) || !WavLayout::read(wav, &layout)
+        || !continues(layout, format))
         return fail(error, QStringLiteral("cannot continue %1: not a recording in this format").arg(wavPath));
 
     // A sample cut in half by a crash is left out: it would shift every

@@ -43,7 +43,8 @@ public:
     // in blocks so that a recording of any length costs little memory, and
     // on the disk when it returns true (the PCM file may then go). On
     // failure no partial WAV file is left behind, pcmPath is untouched and
-    // *error (when given) says what went wrong.
+    // *error (when given) says what went wrong. A WAV file made here is its
+    // owner's alone.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error = nullptr);
 
@@ -54,8 +55,8 @@ public:
     static qint64 continuableBytes(const QString &wavPath, const QAudioFormat &format);
 
     // Appends the whole frames of pcmPath behind the samples of wavPath and
-    // sets its lengths for the whole; without a wavPath this is
-    // writeFromPcm. Only the new bytes are copied: the earlier samples are
+    // sets its lengths for the whole (narrowing a file others could read to
+    // its owner); without a wavPath this is writeFromPcm. Only the new bytes are copied: the earlier samples are
     // neither read nor moved, so the cost is that of the new audio alone.
     // The new bytes go right after the length the header declares (what lies
     // beyond it was left by an append cut short, and is written again), and

@@ -56,8 +56,9 @@ public:
 
     // Appends the whole frames of pcmPath behind the samples of wavPath and
     // sets its lengths for the whole (narrowing a file others could read to
-    // its owner); without a wavPath this is writeFromPcm. Only the new bytes are copied: the earlier samples are
-    // neither read nor moved, so the cost is that of the new audio alone.
+    // its owner); without a wavPath this is writeFromPcm. Only the new bytes
+    // are copied: the earlier samples are neither read nor moved, so the
+    // cost is that of the new audio alone.
     // The new bytes go right after the length the header declares (what lies
     // beyond it was left by an append cut short, and is written again), and
     // the header changes only once they are on disk: an append that fails or

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "LiveSentenceJournal.h"
 #include "Speech/PcmFile.h"
+#include "WavBytes.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
 #include "public/WaveFileWriter.h"
@@ -95,6 +96,8 @@ private slots:
     void appendContinuesTheRecording_data();
     void appendContinuesTheRecording();
     void appendRefusesAnotherFormat();
+    void appendStopsAtTheRiffLimit_data();
+    void appendStopsAtTheRiffLimit();
     void recordingFilesAreOwnerOnly_data();
     void recordingFilesAreOwnerOnly();
     void readerTakesMonoAndLeftChannel_data();
@@ -223,6 +226,97 @@ void TestWavFiles::appendRefusesAnotherFormat()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(wav), stereo);
     QCOMPARE(readFile(wav + ".pcm"), samples16({5, 6}));
+}
+
+// A recording near the 32-bit lengths of a WAV file, made sparse (its
+// samples cost no disk): "under" bytes of room are left behind its samples,
+// which begin after the standard header or after a LIST chunk. Each append
+// must fit whole or be refused, leaving the recording and the PCM file as
+// they were.
+void TestWavFiles::appendStopsAtTheRiffLimit_data()
+{
+    QTest::addColumn<QString>("layout"); // "none", "plain" or "listed"
+    QTest::addColumn<qint64>("under");
+    QTest::addColumn<QList<qint64>>("appends");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::newRow("exactly at the limit") << "plain" << qint64(0) << QList<qint64>{2} << QList<bool>{false};
+    QTest::newRow("a few bytes under") << "plain" << qint64(6) << QList<qint64>{6, 2} << QList<bool>{true, false};
+    QTest::newRow("a few bytes too many") << "plain" << qint64(4) << QList<qint64>{6, 4}
+                                          << QList<bool>{false, true};
+    // 2 s, then 0.1 s that would cross the limit.
+    QTest::newRow("an append crossing it") << "plain" << qint64(65000) << QList<qint64>{64000, 3200}
+                                           << QList<bool>{true, false};
+    // A chunk before the samples leaves less room than the standard header.
+    QTest::newRow("LIST chunk, at its limit") << "listed" << qint64(0) << QList<qint64>{2} << QList<bool>{false};
+    QTest::newRow("LIST chunk, crossing it") << "listed" << qint64(10) << QList<qint64>{8, 4}
+                                             << QList<bool>{true, false};
+    QTest::newRow("no recording, more than a file holds")
+        << "none" << WavHeader::maxDataBytes(44, 2) << QList<qint64>{WavHeader::maxDataBytes(44, 2) + 2}
+        << QList<bool>{false};
+}
+
+void TestWavFiles::appendStopsAtTheRiffLimit()
+{
+    QFETCH(QString, layout);
+    QFETCH(qint64, under);
+    QFETCH(QList<qint64>, appends);
+    QFETCH(QList<bool>, accepted);
+    const QAudioFormat format = pcmFormat(1, 16000, 16);
+    const QString wav = m_dir.filePath(QStringLiteral("limit.wav"));
+    const QString pcm = wav + ".pcm";
+    QFile::remove(wav);
+
+    // The last samples already recorded, to see that nothing overwrites them.
+    const QByteArray lastSamples("\x11\x22\x33\x44", 4);
+    QByteArray head = wavFile(1, 16, QByteArray(), 0).left(36);
+    if (layout == QLatin1String("listed"))
+        head += wavChunk("LIST", "INFO");
+    const qint64 dataOffset = head.size() + 8;
+    const qint64 data = WavHeader::maxDataBytes(dataOffset, 2) - under;
+    if (layout != QLatin1String("none")) {
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qToLittleEndian<quint32>(quint32(dataOffset + data - 8), head.data() + 4);
+        QVERIFY(file.write(head + "data" + le32(quint32(data))) == dataOffset);
+        QVERIFY(file.resize(dataOffset + data));
+        QVERIFY(file.seek(dataOffset + data - lastSamples.size()) && file.write(lastSamples) == 4);
+    }
+    QCOMPARE(WavHeader::roomLeft(wav, format), under);
+
+    QByteArray added;
+    qint64 held = layout == QLatin1String("none") ? 0 : data;
+    for (int i = 0; i < appends.size(); ++i) {
+        QFile::remove(pcm);
+        QFile file(pcm);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(qMin<qint64>(appends.at(i), 1 << 20)), char('a' + i));
+        QVERIFY(file.write(bytes) == bytes.size() && file.resize(appends.at(i))); // sparse past 1 MB
+        file.close();
+        QString error;
+        QCOMPARE(WavHeader::appendPcm(pcm, wav, format, &error), accepted.at(i));
+        QCOMPARE(error.isEmpty(), accepted.at(i));
+        QCOMPARE(QFileInfo(pcm).size(), appends.at(i));
+        if (accepted.at(i)) {
+            added += bytes;
+            held += appends.at(i);
+        }
+    }
+
+    if (layout == QLatin1String("none")) {
+        QVERIFY(!QFile::exists(wav));
+        return;
+    }
+    QFile file(wav);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), dataOffset + held);
+    const QByteArray start = file.read(dataOffset);
+    QCOMPARE(qFromLittleEndian<quint32>(start.constData() + 4), quint32(dataOffset + held - 8));
+    QCOMPARE(qFromLittleEndian<quint32>(start.constData() + dataOffset - 4), quint32(held));
+    QVERIFY(file.seek(dataOffset + data - lastSamples.size()));
+    QCOMPARE(file.readAll(), lastSamples + added);
+    file.close();
+    QFile::remove(wav);
+    QFile::remove(pcm);
 }
 
 // The files of a meeting hold what was said: with a umask that lets anyone

@@ -21,6 +21,7 @@
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
+#include "public/WavHeader.h"
 
 #include <QAction>
 #include <QDir>
@@ -122,6 +123,7 @@ private slots:
     void recordingOutlivesItsProgram_data();
     void recordingOutlivesItsProgram();
     void quittingWhileRecordingKeepsTheRecording();
+    void fullMeetingIsNotRecorded();
     void lastSentenceAfterTheStopIsSaved_data();
     void lastSentenceAfterTheStopIsSaved();
     void refusedUploadIsSentAgain();
@@ -757,6 +759,37 @@ void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
     QVERIFY(bytes.size() >= 16044);
     QVERIFY(QFile::exists(CMainWnd::unsentMarker(wav)));
     QVERIFY(readFile(wav + ".sentences").contains("尚未保存"));
+}
+
+// A meeting recorded up to what one WAV file holds (sparse here): 开始 says
+// so, naming the meeting, and nothing records.
+void TestLiveMeeting::fullMeetingIsNotRecorded()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).absolutePath()));
+    const qint64 held = WavHeader::maxDataBytes(44, 2) - 100;
+    {
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(held)))) == 44);
+        QVERIFY(file.resize(44 + held));
+    }
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(m_fx->boxes().shown().size(), 1);
+    const QString said = m_fx->boxes().shown().first().text;
+    QVERIFY2(said.contains(QStringLiteral("会议“周例会”的录音已达到录音文件的长度上限"))
+                 && said.endsWith(QStringLiteral("未开始录音")),
+             qPrintable(said));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(!m_fx->window()->recordSpeech()->isRecording());
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QCOMPARE(QFileInfo(wav).size(), 44 + held);
+    QVERIFY(engineFrames("open").isEmpty());
+    QFile::remove(wav);
 }
 
 void TestLiveMeeting::lastSentenceAfterTheStopIsSaved_data()

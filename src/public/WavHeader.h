@@ -39,12 +39,17 @@ public:
     // missing; the numbers are taken as they stand, not checked.
     static bool fromBytes(const QByteArray &bytes, WAVHEARD *header);
 
+    // The most sample bytes a WAV file can hold when its samples begin at
+    // dataOffset, in whole frames of blockAlign bytes: the RIFF length (the
+    // file's size less 8) and the data chunk's length are both 32-bit.
+    static qint64 maxDataBytes(qint64 dataOffset, int blockAlign);
+
     // Writes wavPath as the header followed by the bytes of pcmPath, copied
     // in blocks so that a recording of any length costs little memory, and
     // on the disk when it returns true (the PCM file may then go). On
-    // failure no partial WAV file is left behind, pcmPath is untouched and
-    // *error (when given) says what went wrong. A WAV file made here is its
-    // owner's alone.
+    // failure (also for more bytes than a WAV file holds) no partial WAV
+    // file is left behind, pcmPath is untouched and *error (when given) says
+    // what went wrong. A WAV file made here is its owner's alone.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error = nullptr);
 
@@ -53,6 +58,10 @@ public:
     // something else than a file at that path), -1 when
     // the file is not a PCM WAV file of this format. Reads the header only.
     static qint64 continuableBytes(const QString &wavPath, const QAudioFormat &format);
+    // The sample bytes that can still be appended to the recording at
+    // wavPath in this format (all a new file holds when there is none yet),
+    // in whole frames; -1 when the file is not a recording in this format.
+    static qint64 roomLeft(const QString &wavPath, const QAudioFormat &format);
 
     // Appends the whole frames of pcmPath behind the samples of wavPath and
     // sets its lengths for the whole (narrowing a file others could read to
@@ -63,7 +72,9 @@ public:
     // beyond it was left by an append cut short, and is written again), and
     // the header changes only once they are on disk: an append that fails or
     // is cut short leaves the earlier recording as it was, pcmPath untouched,
-    // and *error (when given) says what went wrong.
+    // and *error (when given) says what went wrong. PCM that does not fit
+    // (the RIFF lengths are 32-bit) is refused whole, before anything is
+    // written.
     static bool appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                           QString *error = nullptr);
 };

@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 #include "LiveSentenceJournal.h"
 #include "Speech/PcmFile.h"
+#include "Speech/RecordSpeech.h"
 #include "WavBytes.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
@@ -83,6 +84,12 @@ private:
     mode_t m_before;
 };
 
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 class TestWavFiles : public QObject
@@ -98,6 +105,8 @@ private slots:
     void appendRefusesAnotherFormat();
     void appendStopsAtTheRiffLimit_data();
     void appendStopsAtTheRiffLimit();
+    void recoveryTakesAudioInOnce_data();
+    void recoveryTakesAudioInOnce();
     void recordingFilesAreOwnerOnly_data();
     void recordingFilesAreOwnerOnly();
     void readerTakesMonoAndLeftChannel_data();
@@ -317,6 +326,58 @@ void TestWavFiles::appendStopsAtTheRiffLimit()
     file.close();
     QFile::remove(wav);
     QFile::remove(pcm);
+}
+
+// A PCM file left beside a meeting's recording when it opens. One that an
+// earlier append already put at the recording's end (the header reached the
+// disk, the removal of the PCM file did not) is not taken in again; any
+// other is appended. Either way it goes.
+void TestWavFiles::recoveryTakesAudioInOnce_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no recording yet
+    QTest::addColumn<QByteArray>("pcm");
+    QTest::addColumn<bool>("pcmWrittenLater"); // than the recording
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray a = samples16({1, 2, 3, 4});
+    const QByteArray b = samples16({-5, -6, -7});
+    const QByteArray c = samples16({8, 9});
+    const QByteArray quiet = samples16({0, 0, 0});
+    QTest::newRow("already at the end") << meetingWav(a + b) << b << false << true << meetingWav(a + b);
+    QTest::newRow("already the whole recording") << meetingWav(b) << b << false << true << meetingWav(b);
+    QTest::newRow("already there, half a sample left by a crash")
+        << meetingWav(a + b) << b + QByteArray(1, '\x7f') << false << true << meetingWav(a + b);
+    QTest::newRow("not at the end") << meetingWav(a + b) << c << false << true << meetingWav(a + b + c);
+    QTest::newRow("longer than the recording") << meetingWav(b) << a + b << false << true << meetingWav(b + a + b);
+    // A silent microphone gives the same bytes again: recorded after the
+    // recording was last written, they are new audio.
+    QTest::newRow("same bytes recorded later")
+        << meetingWav(a + quiet) << quiet << true << true << meetingWav(a + quiet + quiet);
+    QTest::newRow("empty") << meetingWav(a) << QByteArray() << false << false << meetingWav(a);
+    QTest::newRow("no recording yet") << QByteArray() << b << true << true << meetingWav(b);
+}
+
+void TestWavFiles::recoveryTakesAudioInOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, pcm);
+    QFETCH(bool, pcmWrittenLater);
+    QFETCH(bool, recovered);
+    QFETCH(QByteArray, after);
+    const QString wav = m_dir.filePath(QStringLiteral("recovered.wav"));
+    QFile::remove(wav);
+    QVERIFY(writeFile(wav + ".pcm", pcm));
+    if (!before.isEmpty()) {
+        QVERIFY(writeFile(wav, before));
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+        QVERIFY(setModified(wav, written));
+        QVERIFY(setModified(wav + ".pcm", written.addSecs(pcmWrittenLater ? 10 : -10)));
+    }
+    QString error;
+    QCOMPARE(RecordSpeech::recoverLeftover(wav, &error), recovered);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(readFile(wav), after);
+    QVERIFY(!QFile::exists(wav + ".pcm"));
 }
 
 // The files of a meeting hold what was said: with a umask that lets anyone

@@ -123,6 +123,7 @@ private slots:
     void recordingOutlivesItsProgram_data();
     void recordingOutlivesItsProgram();
     void quittingWhileRecordingKeepsTheRecording();
+    void leftoverAlreadyInTheRecordingIsNotAddedAgain();
     void fullMeetingIsNotRecorded();
     void lastSentenceAfterTheStopIsSaved_data();
     void lastSentenceAfterTheStopIsSaved();
@@ -759,6 +760,32 @@ void TestLiveMeeting::quittingWhileRecordingKeepsTheRecording()
     QVERIFY(bytes.size() >= 16044);
     QVERIFY(QFile::exists(CMainWnd::unsentMarker(wav)));
     QVERIFY(readFile(wav + ".sentences").contains("尚未保存"));
+}
+
+// A power loss right after a stop: the recording's new header reached the
+// disk, the removal of the raw audio did not. The meeting opens with its
+// recording as it was, the raw audio gone, and offers the upload.
+void TestLiveMeeting::leftoverAlreadyInTheRecordingIsNotAddedAgain()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).absolutePath()));
+    QByteArray audio(64000, Qt::Uninitialized);
+    for (int i = 0; i < audio.size(); ++i)
+        audio[i] = char(i * 7);
+    const QByteArray recording = WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(audio.size()))) + audio;
+    QVERIFY(writeFile(wav, recording));
+    QVERIFY(writeFile(wav + ".pcm", audio.right(32000)));
+    QFile pcm(wav + ".pcm");
+    QVERIFY(pcm.open(QIODevice::ReadWrite));
+    QVERIFY(pcm.setFileTime(QFileInfo(wav).lastModified().addSecs(-2), QFileDevice::FileModificationTime));
+    pcm.close();
+    m_fx->boxes().queueAnswer(0);
+    openMeeting();
+    QCOMPARE(readFile(wav), recording);
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未完成的录音"));
+    QTRY_VERIFY(m_fx->boxes().texts().contains(QStringLiteral("本会议的录音尚未上传，是否现在上传？")));
 }
 
 // A meeting recorded up to what one WAV file holds (sparse here): 开始 says

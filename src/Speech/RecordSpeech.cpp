@@ -16,6 +16,9 @@
 
 #include <exception>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcSpeechText, "varnexa.speech.text", QtInfoMsg)
 
 namespace {
@@ -803,8 +806,15 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
     if (!pcm.exists())
         return false;
     if (pcm.size() == 0) {
-        QFile::remove(pcmPath);
+        removeMerged(pcmPath);
         return false;
+    }
+    // Appended before, and only its removal lost (a power loss right after a
+    // stop or a recovery): taken in again, the audio would play twice.
+    if (WavHeader::endsWithPcm(pcmPath, wavPath, SpeechAudioFormat::pcm())) {
+        qInfo() << "already in the recording:" << pcmPath;
+        removeMerged(pcmPath);
+        return true;
     }
     if (!WavHeader::appendPcm(pcmPath, wavPath, SpeechAudioFormat::pcm(), error))
         return false;
@@ -813,11 +823,18 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
 }
 
 // The PCM file is in the WAV file now. One that cannot be removed is
-// emptied, so that it is never appended twice.
+// emptied, so that it is never appended twice; either is made lasting by
+// syncing the folder, so that a power loss cannot bring it back.
 void RecordSpeech::removeMerged(const QString &pcmPath)
 {
     if (!QFile::remove(pcmPath) && !QFile::resize(pcmPath, 0))
         qWarning() << "cannot remove" << pcmPath;
+    const QByteArray folder = QFile::encodeName(QFileInfo(pcmPath).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning() << "cannot sync the folder of" << pcmPath;
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool RecordSpeech::writeWavFile()

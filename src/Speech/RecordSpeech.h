@@ -96,9 +96,10 @@ public:
     static bool isFinishing() { return m_Stopping; }
     // Makes the audio that a recording cut short (a crash, a power loss)
     // left in the PCM file beside wavPath part of the meeting's recording
-    // there. True when there was such audio and it now is in the WAV file;
-    // false otherwise, with *error set when it could not be written (the PCM
-    // file is then kept).
+    // there. True when there was such audio and it now is in the WAV file
+    // (also when an earlier append had put it there and only the PCM file's
+    // removal was lost); false otherwise, with *error set when it could not
+    // be written (the PCM file is then kept).
     static bool recoverLeftover(const QString &wavPath, QString *error);
 
 signals:

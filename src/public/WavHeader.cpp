@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -64,6 +65,30 @@ QString tooLong(const QString &wavPath, qint64 bytes, qint64 room)
 bool syncToDisk(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+// The PCM file on the disk whole before the header that takes it in: should
+// its removal afterwards be lost, it comes back whole (not as the part of it
+// that had reached the disk), and is known to be in the recording already.
+bool syncSource(QFile &pcm)
+{
+    return ::fsync(pcm.handle()) == 0;
+}
+
+// Whether from holds at its current position the same count bytes as to at
+// its current position.
+bool sameBytes(QFile &from, QFile &to, qint64 count)
+{
+    std::vector<char> a(size_t(qBound<qint64>(1, count, kCopyBlock)));
+    std::vector<char> b(a.size());
+    for (qint64 left = count; left > 0;) {
+        const qint64 step = qMin<qint64>(qint64(a.size()), left);
+        if (from.read(a.data(), step) != step || to.read(b.data(), step) != step
+            || std::memcmp(a.data(), b.data(), size_t(step)) != 0)
+            return false;
+        left -= step;
+    }
+    return true;
 }
 
 bool continues(const WavLayout &layout, const QAudioFormat &format)
@@ -184,9 +209,13 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
     if (!OwnerOnlyFile::open(wav, QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, wav.errorString()));
 
-    bool ok = wav.write(toBytes(make(format, quint32(size)))) == Size;
+    // The lengths are written once the samples are on the disk: a file cut
+    // short by a power loss declares none, and is written again whole.
+    bool ok = wav.write(toBytes(make(format, 0))) == Size;
     QString reason;
     ok = ok && copyBlocks(pcm, wav, size, &reason) == size;
+    ok = ok && syncToDisk(wav) && syncSource(pcm);
+    ok = ok && writeLe32At(wav, 4, size + Size - 8) && writeLe32At(wav, Size - 4, size);
     // On disk before the caller removes the PCM file, its only other copy.
     ok = ok && syncToDisk(wav);
     if (!ok && reason.isEmpty())
@@ -252,7 +281,7 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
     const qint64 copied = ok ? copyBlocks(pcm, wav, size, &reason) : 0;
     ok = ok && copied == size;
     const qint64 end = start + copied;
-    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav);
+    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav) && syncSource(pcm);
     ok = ok && writeLe32At(wav, 4, end - 8) && writeLe32At(wav, layout.dataOffset - 4, layout.dataBytes + copied)
          && syncToDisk(wav);
     if (!ok && reason.isEmpty())
@@ -260,4 +289,25 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
     if (!ok)
         return fail(error, QStringLiteral("cannot append to %1: %2").arg(wavPath, reason));
     return true;
+}
+
+bool WavHeader::endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format)
+{
+    const QFileInfo pcmInfo(pcmPath);
+    const QFileInfo wavInfo(wavPath);
+    // The append that took it in wrote the recording after the PCM file's
+    // last write; audio captured later (after the recording was last
+    // written) is new, whatever its bytes.
+    if (!pcmInfo.isFile() || !wavInfo.isFile() || pcmInfo.lastModified() > wavInfo.lastModified())
+        return false;
+    QFile pcm(pcmPath);
+    QFile wav(wavPath);
+    WavLayout layout;
+    if (!pcm.open(QIODevice::ReadOnly) || !wav.open(QIODevice::ReadOnly) || !WavLayout::read(wav, &layout)
+        || !continues(layout, format))
+        return false;
+    const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
+    if (size == 0 || size > layout.dataBytes)
+        return false;
+    return wav.seek(layout.dataOffset + layout.dataBytes - size) && sameBytes(pcm, wav, size);
 }

@@ -49,7 +49,10 @@ public:
     // on the disk when it returns true (the PCM file may then go). On
     // failure (also for more bytes than a WAV file holds) no partial WAV
     // file is left behind, pcmPath is untouched and *error (when given) says
-    // what went wrong. A WAV file made here is its owner's alone.
+    // what went wrong. A WAV file made here is its owner's alone. Its
+    // lengths are written once the samples (and pcmPath) are on the disk: a
+    // file cut short by a power loss declares no samples and is written
+    // again whole, never continued behind a part of itself.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error = nullptr);
 
@@ -74,7 +77,16 @@ public:
     // is cut short leaves the earlier recording as it was, pcmPath untouched,
     // and *error (when given) says what went wrong. PCM that does not fit
     // (the RIFF lengths are 32-bit) is refused whole, before anything is
-    // written.
+    // written. pcmPath is flushed to the disk before the header takes the
+    // new bytes in: should its removal afterwards be lost, it comes back
+    // whole, and endsWithPcm knows it.
     static bool appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                           QString *error = nullptr);
+
+    // True when the samples of wavPath already end with the whole frames of
+    // pcmPath (at least one), put there after pcmPath was last written: an
+    // append whose header reached the disk but the PCM file's removal did
+    // not (a power loss). A PCM file written later is new audio even when
+    // its bytes happen to match (a silent microphone).
+    static bool endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format);
 };

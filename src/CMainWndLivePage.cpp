@@ -197,6 +197,7 @@ void CMainWnd::startLiveRecording()
     ui->labRealTimeConfStartTip->clear();
     m_RecordSpeech->setAudioDeviceInfo(ui->comboAudioSourceRealtimeConf->currentData().value<QAudioDeviceInfo>());
     m_RecordSpeech->setAudioFilePath(m_RealTimeConfWavPath);
+    m_RecordSpeech->setMeetingName(m_RealTimeConfStartPreviewPage->title());
     m_RecordSpeech->initRecord();
     if (!m_RecordSpeech->startSpeechRecord()) {
         ui->btnStopRecordRealtimeConf->setEnabled(false);

@@ -1,5 +1,7 @@
 #include "LiveSentenceJournal.h"
 
+#include "public/OwnerOnlyFile.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
@@ -53,14 +55,11 @@ LiveSentenceJournal::LiveSentenceJournal(const QString &wavPath)
 bool LiveSentenceJournal::append(const QJsonObject &sentence) const
 {
     QFile file(m_path);
-    const bool existed = file.exists();
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
+    // Owner-only from its creation: it is what was said.
+    if (!OwnerOnlyFile::open(file, QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered)) {
         qWarning() << "sentence not kept:" << m_path << file.errorString();
         return false;
     }
-    // Owner-only before the first word is written: it is what was said.
-    if (!existed)
-        file.setPermissions(kOwnerOnly);
     QByteArray bytes = lineOf(sentence);
     // A line a crash cut short ends here, so that this one stays whole.
     char last = '\n';

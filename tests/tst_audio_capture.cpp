@@ -2,6 +2,7 @@
 // through a pipe source, go to the stand-in engine and into the recording.
 #include "Speech/RecordSpeech.h"
 #include "FailingFile.h"
+#include "public/WavHeader.h"
 #include "MicrophonePipe.h"
 #include "TestWorkDir.h"
 #include "tst_speech_support.h"
@@ -63,6 +64,8 @@ private slots:
     void startWithoutFileFailsAndRetries();
     void unwritableWavKeepsPcm();
     void failedWriteEndsTheRecording();
+    void recordingEndsWhereItsFileIsFull_data();
+    void recordingEndsWhereItsFileIsFull();
     void refusedEngineIsNotRetried();
 
 private:
@@ -353,6 +356,65 @@ void TestAudioCapture::failedWriteEndsTheRecording()
     checkWav(wavPath, pcm.left(8000));
     QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
     QVERIFY(!m_engine.lastText(QStringLiteral("StopTranscription")).isEmpty());
+}
+
+// A meeting recorded for some 37 hours: its WAV file (sparse here) is near
+// the 32-bit lengths. Less than a second of room left, the start is refused
+// and nothing records; more, the recording ends where the file is full and
+// keeps all of it.
+void TestAudioCapture::recordingEndsWhereItsFileIsFull_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("full") << qint64(0);
+    QTest::newRow("room for less than a second") << qint64(31998);
+    QTest::newRow("room for 1.25 s") << qint64(40000);
+}
+
+void TestAudioCapture::recordingEndsWhereItsFileIsFull()
+{
+    QFETCH(qint64, room);
+    const QString wavPath = m_dir.filePath(QStringLiteral("long-%1.wav").arg(room));
+    const qint64 held = WavHeader::maxDataBytes(44, 2) - room;
+    {
+        QFile wav(wavPath);
+        QVERIFY(wav.open(QIODevice::WriteOnly));
+        QVERIFY(wav.write(WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(held)))) == 44);
+        QVERIFY(wav.resize(44 + held));
+    }
+    m_client->setMeetingName(QStringLiteral("周例会"));
+    const QString limit = QStringLiteral("会议“周例会”的录音已达到录音文件的长度上限（约37小时），");
+    if (room < 32000) {
+        m_client->setAudioFilePath(wavPath);
+        QVERIFY(!m_client->startSpeechRecord());
+        QCOMPARE(EngineHarness::events().size(), 1);
+        QCOMPARE(EngineHarness::events().first().errorCode, 1001);
+        QCOMPARE(EngineHarness::events().first().content, limit + QStringLiteral("未开始录音"));
+        QCOMPARE(m_client->getState(), QAudio::IdleState);
+        QVERIFY(!QFile::exists(wavPath + QStringLiteral(".pcm")));
+        QCOMPARE(QFileInfo(wavPath).size(), 44 + held);
+        QVERIFY(m_engine.frames().isEmpty());
+        return;
+    }
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray pcm = tone(1500);
+    QCOMPARE(m_mic.write(pcm), qint64(pcm.size()));
+    QTRY_VERIFY(!EngineHarness::events(QStringLiteral("audiostop")).isEmpty());
+    QTRY_VERIFY(!EngineHarness::events(QStringLiteral("speech")).isEmpty());
+    const SpeechCb said = EngineHarness::events(QStringLiteral("speech")).first();
+    QCOMPARE(said.errorCode, 1001);
+    QCOMPARE(said.content, limit + QStringLiteral("录音已停止，已录下的部分保存在") + wavPath);
+    QCOMPARE(m_client->getState(), QAudio::IdleState);
+    QVERIFY(!QFile::exists(wavPath + QStringLiteral(".pcm")));
+    QFile wav(wavPath);
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    QCOMPARE(wav.size(), 44 + held + room);
+    const QByteArray header = wav.read(44);
+    QCOMPARE(le32(header, 4), quint32(36 + held + room));
+    QCOMPARE(le32(header, 40), quint32(held + room));
+    QVERIFY(wav.seek(44 + held));
+    QVERIFY(wav.readAll() == pcm.left(int(room)));
+    wav.close();
+    QFile::remove(wavPath);
 }
 
 void TestAudioCapture::refusedEngineIsNotRetried()

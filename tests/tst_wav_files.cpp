@@ -1,4 +1,8 @@
 #include "FileBytes.h"
+#include "LiveSentenceJournal.h"
+#include "Speech/PcmFile.h"
+#include "Speech/RecordSpeech.h"
+#include "WavBytes.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
 #include "public/WaveFileWriter.h"
@@ -10,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,6 +45,51 @@ QByteArray wavFile(int channels, int bits, const QByteArray &data, quint32 claim
     return WavHeader::toBytes(h) + data;
 }
 
+QByteArray meetingWav(const QByteArray &data)
+{
+    return wavFile(1, 16, data, quint32(data.size()));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The file of a recorder, telling the mode its file has the moment it is
+// open, before a byte can be written.
+class ModeAtOpen : public QFile
+{
+public:
+    ModeAtOpen(const QString &path, int *mode) : QFile(path), m_mode(mode) {}
+    bool open(OpenMode flags) override
+    {
+        const bool opened = QFile::open(flags);
+        *m_mode = modeOf(fileName());
+        return opened;
+    }
+
+private:
+    int *m_mode;
+};
+
+// Sets the process's umask for a scope.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
+    ~Umask() { ::umask(m_before); }
+
+private:
+    mode_t m_before;
+};
+
+bool setModified(const QString &path, const QDateTime &when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 class TestWavFiles : public QObject
@@ -52,6 +103,12 @@ private slots:
     void appendContinuesTheRecording_data();
     void appendContinuesTheRecording();
     void appendRefusesAnotherFormat();
+    void appendStopsAtTheRiffLimit_data();
+    void appendStopsAtTheRiffLimit();
+    void recoveryTakesAudioInOnce_data();
+    void recoveryTakesAudioInOnce();
+    void recordingFilesAreOwnerOnly_data();
+    void recordingFilesAreOwnerOnly();
     void readerTakesMonoAndLeftChannel_data();
     void readerTakesMonoAndLeftChannel();
     void readerSurvivesBadFiles_data();
@@ -178,6 +235,205 @@ void TestWavFiles::appendRefusesAnotherFormat()
     QVERIFY(!error.isEmpty());
     QCOMPARE(readFile(wav), stereo);
     QCOMPARE(readFile(wav + ".pcm"), samples16({5, 6}));
+}
+
+// A recording near the 32-bit lengths of a WAV file, made sparse (its
+// samples cost no disk): "under" bytes of room are left behind its samples,
+// which begin after the standard header or after a LIST chunk. Each append
+// must fit whole or be refused, leaving the recording and the PCM file as
+// they were.
+void TestWavFiles::appendStopsAtTheRiffLimit_data()
+{
+    QTest::addColumn<QString>("layout"); // "none", "plain" or "listed"
+    QTest::addColumn<qint64>("under");
+    QTest::addColumn<QList<qint64>>("appends");
+    QTest::addColumn<QList<bool>>("accepted");
+    QTest::newRow("exactly at the limit") << "plain" << qint64(0) << QList<qint64>{2} << QList<bool>{false};
+    QTest::newRow("a few bytes under") << "plain" << qint64(6) << QList<qint64>{6, 2} << QList<bool>{true, false};
+    QTest::newRow("a few bytes too many") << "plain" << qint64(4) << QList<qint64>{6, 4}
+                                          << QList<bool>{false, true};
+    // 2 s, then 0.1 s that would cross the limit.
+    QTest::newRow("an append crossing it") << "plain" << qint64(65000) << QList<qint64>{64000, 3200}
+                                           << QList<bool>{true, false};
+    // A chunk before the samples leaves less room than the standard header.
+    QTest::newRow("LIST chunk, at its limit") << "listed" << qint64(0) << QList<qint64>{2} << QList<bool>{false};
+    QTest::newRow("LIST chunk, crossing it") << "listed" << qint64(10) << QList<qint64>{8, 4}
+                                             << QList<bool>{true, false};
+    QTest::newRow("no recording, more than a file holds")
+        << "none" << WavHeader::maxDataBytes(44, 2) << QList<qint64>{WavHeader::maxDataBytes(44, 2) + 2}
+        << QList<bool>{false};
+}
+
+void TestWavFiles::appendStopsAtTheRiffLimit()
+{
+    QFETCH(QString, layout);
+    QFETCH(qint64, under);
+    QFETCH(QList<qint64>, appends);
+    QFETCH(QList<bool>, accepted);
+    const QAudioFormat format = pcmFormat(1, 16000, 16);
+    const QString wav = m_dir.filePath(QStringLiteral("limit.wav"));
+    const QString pcm = wav + ".pcm";
+    QFile::remove(wav);
+
+    // The last samples already recorded, to see that nothing overwrites them.
+    const QByteArray lastSamples("\x11\x22\x33\x44", 4);
+    QByteArray head = wavFile(1, 16, QByteArray(), 0).left(36);
+    if (layout == QLatin1String("listed"))
+        head += wavChunk("LIST", "INFO");
+    const qint64 dataOffset = head.size() + 8;
+    const qint64 data = WavHeader::maxDataBytes(dataOffset, 2) - under;
+    if (layout != QLatin1String("none")) {
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qToLittleEndian<quint32>(quint32(dataOffset + data - 8), head.data() + 4);
+        QVERIFY(file.write(head + "data" + le32(quint32(data))) == dataOffset);
+        QVERIFY(file.resize(dataOffset + data));
+        QVERIFY(file.seek(dataOffset + data - lastSamples.size()) && file.write(lastSamples) == 4);
+    }
+    QCOMPARE(WavHeader::roomLeft(wav, format), under);
+
+    QByteArray added;
+    qint64 held = layout == QLatin1String("none") ? 0 : data;
+    for (int i = 0; i < appends.size(); ++i) {
+        QFile::remove(pcm);
+        QFile file(pcm);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes(int(qMin<qint64>(appends.at(i), 1 << 20)), char('a' + i));
+        QVERIFY(file.write(bytes) == bytes.size() && file.resize(appends.at(i))); // sparse past 1 MB
+        file.close();
+        QString error;
+        QCOMPARE(WavHeader::appendPcm(pcm, wav, format, &error), accepted.at(i));
+        QCOMPARE(error.isEmpty(), accepted.at(i));
+        QCOMPARE(QFileInfo(pcm).size(), appends.at(i));
+        if (accepted.at(i)) {
+            added += bytes;
+            held += appends.at(i);
+        }
+    }
+
+    if (layout == QLatin1String("none")) {
+        QVERIFY(!QFile::exists(wav));
+        return;
+    }
+    QFile file(wav);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.size(), dataOffset + held);
+    const QByteArray start = file.read(dataOffset);
+    QCOMPARE(qFromLittleEndian<quint32>(start.constData() + 4), quint32(dataOffset + held - 8));
+    QCOMPARE(qFromLittleEndian<quint32>(start.constData() + dataOffset - 4), quint32(held));
+    QVERIFY(file.seek(dataOffset + data - lastSamples.size()));
+    QCOMPARE(file.readAll(), lastSamples + added);
+    file.close();
+    QFile::remove(wav);
+    QFile::remove(pcm);
+}
+
+// A PCM file left beside a meeting's recording when it opens. One that an
+// earlier append already put at the recording's end (the header reached the
+// disk, the removal of the PCM file did not) is not taken in again; any
+// other is appended. Either way it goes.
+void TestWavFiles::recoveryTakesAudioInOnce_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no recording yet
+    QTest::addColumn<QByteArray>("pcm");
+    QTest::addColumn<bool>("pcmWrittenLater"); // than the recording
+    QTest::addColumn<bool>("recovered");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray a = samples16({1, 2, 3, 4});
+    const QByteArray b = samples16({-5, -6, -7});
+    const QByteArray c = samples16({8, 9});
+    const QByteArray quiet = samples16({0, 0, 0});
+    QTest::newRow("already at the end") << meetingWav(a + b) << b << false << true << meetingWav(a + b);
+    QTest::newRow("already the whole recording") << meetingWav(b) << b << false << true << meetingWav(b);
+    QTest::newRow("already there, half a sample left by a crash")
+        << meetingWav(a + b) << b + QByteArray(1, '\x7f') << false << true << meetingWav(a + b);
+    QTest::newRow("not at the end") << meetingWav(a + b) << c << false << true << meetingWav(a + b + c);
+    QTest::newRow("longer than the recording") << meetingWav(b) << a + b << false << true << meetingWav(b + a + b);
+    // A silent microphone gives the same bytes again: recorded after the
+    // recording was last written, they are new audio.
+    QTest::newRow("same bytes recorded later")
+        << meetingWav(a + quiet) << quiet << true << true << meetingWav(a + quiet + quiet);
+    QTest::newRow("empty") << meetingWav(a) << QByteArray() << false << false << meetingWav(a);
+    QTest::newRow("no recording yet") << QByteArray() << b << true << true << meetingWav(b);
+}
+
+void TestWavFiles::recoveryTakesAudioInOnce()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, pcm);
+    QFETCH(bool, pcmWrittenLater);
+    QFETCH(bool, recovered);
+    QFETCH(QByteArray, after);
+    const QString wav = m_dir.filePath(QStringLiteral("recovered.wav"));
+    QFile::remove(wav);
+    QVERIFY(writeFile(wav + ".pcm", pcm));
+    if (!before.isEmpty()) {
+        QVERIFY(writeFile(wav, before));
+        const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
+        QVERIFY(setModified(wav, written));
+        QVERIFY(setModified(wav + ".pcm", written.addSecs(pcmWrittenLater ? 10 : -10)));
+    }
+    QString error;
+    QCOMPARE(RecordSpeech::recoverLeftover(wav, &error), recovered);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(readFile(wav), after);
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+}
+
+// The files of a meeting hold what was said: with a umask that lets anyone
+// read, they are still their owner's alone, from the moment they exist (the
+// raw audio's is seen as it is opened, before a byte is in it), and one left
+// readable by an earlier version is narrowed when it is written again.
+void TestWavFiles::recordingFilesAreOwnerOnly_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("existing"); // left readable to all before
+    QTest::newRow("recording") << "recording" << false;
+    QTest::newRow("recording continued") << "recording" << true;
+    QTest::newRow("raw audio") << "raw audio" << false;
+    QTest::newRow("raw audio continued") << "raw audio" << true;
+    QTest::newRow("kept sentences") << "kept sentences" << false;
+    QTest::newRow("kept sentences continued") << "kept sentences" << true;
+}
+
+void TestWavFiles::recordingFilesAreOwnerOnly()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, existing);
+    const Umask anyoneReads(0);
+    const QString wav = m_dir.filePath(QStringLiteral("private.wav"));
+    const QString pcm = wav + ".pcm";
+    const QString sentences = LiveSentenceJournal(wav).path();
+    for (const QString &path : {wav, pcm, sentences})
+        QFile::remove(path);
+    const QString path = file == QLatin1String("recording") ? wav : file == QLatin1String("raw audio") ? pcm : sentences;
+    if (existing) {
+        QVERIFY(writeFile(path, file == QLatin1String("recording") ? meetingWav(samples16({1, 2}))
+                                : file == QLatin1String("raw audio") ? samples16({1, 2})
+                                                                     : QByteArray("{\"result_id\":\"a\"}\n")));
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+        QCOMPARE(modeOf(path) & 0004, 0004);
+    }
+
+    int mode = -1;
+    if (file == QLatin1String("recording")) {
+        QVERIFY(writeFile(pcm, samples16({3, 4})));
+        QString error;
+        QVERIFY2(WavHeader::appendPcm(pcm, wav, pcmFormat(1, 16000, 16), &error), qPrintable(error));
+        mode = modeOf(wav);
+    } else if (file == QLatin1String("raw audio")) {
+        PcmFile::setFactory([&mode](const QString &at) { return std::make_unique<ModeAtOpen>(at, &mode); });
+        PcmFile raw;
+        const bool opened = existing ? raw.openAppending(pcm) : raw.open(pcm);
+        PcmFile::setFactory(nullptr);
+        QVERIFY(opened);
+        QVERIFY(raw.append(samples16({3, 4})));
+        QCOMPARE(modeOf(pcm), 0600);
+    } else {
+        QVERIFY(LiveSentenceJournal(wav).append({{"result_id", "b"}}));
+        mode = modeOf(sentences);
+    }
+    QCOMPARE(mode, 0600);
 }
 
 void TestWavFiles::writerRefusesUnsuitableInput()

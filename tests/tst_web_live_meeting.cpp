@@ -146,6 +146,8 @@ private slots:
     void recordingOutlivesItsProgram();
     void quittingWhileRecordingKeepsTheRecording();
     void terminatedWhileTheRecordingCannotBeWritten();
+    void leftoverAlreadyInTheRecordingIsNotAddedAgain();
+    void fullMeetingIsNotRecorded();
     void lastSentenceAfterTheStopIsSaved_data();
     void lastSentenceAfterTheStopIsSaved();
     void refusedUploadIsSentAgain();
@@ -948,6 +950,63 @@ void TestLiveMeeting::terminatedWhileTheRecordingCannotBeWritten()
     QVERIFY(isWholeWav(bytes));
     QCOMPARE(bytes.mid(44), audio.left(audio.size() & ~1));
     QVERIFY(!QFile::exists(wav + ".pcm"));
+}
+
+// A power loss right after a stop: the recording's new header reached the
+// disk, the removal of the raw audio did not. The meeting opens with its
+// recording as it was, the raw audio gone, and offers the upload.
+void TestLiveMeeting::leftoverAlreadyInTheRecordingIsNotAddedAgain()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).absolutePath()));
+    QByteArray audio(64000, Qt::Uninitialized);
+    for (int i = 0; i < audio.size(); ++i)
+        audio[i] = char(i * 7);
+    const QByteArray recording = WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(audio.size()))) + audio;
+    QVERIFY(writeFile(wav, recording));
+    QVERIFY(writeFile(wav + ".pcm", audio.right(32000)));
+    QFile pcm(wav + ".pcm");
+    QVERIFY(pcm.open(QIODevice::ReadWrite));
+    QVERIFY(pcm.setFileTime(QFileInfo(wav).lastModified().addSecs(-2), QFileDevice::FileModificationTime));
+    pcm.close();
+    m_fx->boxes().queueAnswer(0);
+    openMeeting();
+    QCOMPARE(readFile(wav), recording);
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未完成的录音"));
+    QTRY_VERIFY(m_fx->boxes().texts().contains(QStringLiteral("本会议的录音尚未上传，是否现在上传？")));
+}
+
+// A meeting recorded up to what one WAV file holds (sparse here): 开始 says
+// so, naming the meeting, and nothing records.
+void TestLiveMeeting::fullMeetingIsNotRecorded()
+{
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    const QString wav = meetingWav();
+    QVERIFY(QDir().mkpath(QFileInfo(wav).absolutePath()));
+    const qint64 held = WavHeader::maxDataBytes(44, 2) - 100;
+    {
+        QFile file(wav);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(held)))) == 44);
+        QVERIFY(file.resize(44 + held));
+    }
+    openMeeting();
+    startFeeding();
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(m_fx->boxes().shown().size(), 1);
+    const QString said = m_fx->boxes().shown().first().text;
+    QVERIFY2(said.contains(QStringLiteral("会议“周例会”的录音已达到录音文件的长度上限"))
+                 && said.endsWith(QStringLiteral("未开始录音")),
+             qPrintable(said));
+    QCOMPARE(w<QPushButton>("btnStartRecordRealtimeConf")->text(), QStringLiteral("开始"));
+    QVERIFY(!w<QPushButton>("btnStopRecordRealtimeConf")->isEnabled());
+    QVERIFY(!m_fx->window()->recordSpeech()->isRecording());
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QCOMPARE(QFileInfo(wav).size(), 44 + held);
+    QVERIFY(engineFrames("open").isEmpty());
+    QFile::remove(wav);
 }
 
 void TestLiveMeeting::lastSentenceAfterTheStopIsSaved_data()

@@ -1,5 +1,7 @@
 #include "Speech/PcmFile.h"
 
+#include "public/OwnerOnlyFile.h"
+
 namespace {
 
 PcmFile::Factory &factory()
@@ -19,14 +21,14 @@ bool PcmFile::open(const QString &path)
 {
     close();
     m_file = factory()(path);
-    return m_file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    return OwnerOnlyFile::open(*m_file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
 }
 
 bool PcmFile::openAppending(const QString &path)
 {
     close();
     m_file = factory()(path);
-    return m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    return OwnerOnlyFile::open(*m_file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
 }
 
 bool PcmFile::isOpen() const

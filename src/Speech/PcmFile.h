@@ -10,7 +10,7 @@
 // The raw PCM file a recorder appends its captured chunks to. Writes go to
 // the file unbuffered, so a full disk shows at the write that meets it and
 // never later at a flush; a failed write is reported, and the file keeps
-// whatever reached it before.
+// whatever reached it before. It is its owner's alone from its creation.
 class PcmFile
 {
 public:

@@ -16,6 +16,9 @@
 
 #include <exception>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcSpeechText, "varnexa.speech.text", QtInfoMsg)
 
 namespace {
@@ -28,6 +31,16 @@ constexpr int kStatusSuccess = 20000000;
 constexpr int kStatusReconnect = 40000004;
 // Retry delays stop doubling here (over a day at the shipped timings).
 constexpr int kMaxRetryShift = 16;
+// A meeting whose recording cannot take a second more is full.
+constexpr int kLeastRoomMs = 1000;
+
+// The whole hours of audio one recording holds, for the user.
+qint64 maxRecordingHours()
+{
+    const QAudioFormat format = SpeechAudioFormat::pcm();
+    return WavHeader::maxDataBytes(WavHeader::Size, format.bytesPerFrame())
+           / format.bytesForDuration(qint64(3600) * 1000 * 1000);
+}
 
 // The weight of a common word. The server's lists carry it as text, so a
 // text holding a whole decimal number counts as that number.
@@ -52,6 +65,7 @@ QAudioDeviceInfo RecordSpeech::m_AudioDeviceInfo;
 QAudioInput *RecordSpeech::m_AudioInput = nullptr;
 QIODevice *RecordSpeech::m_InputStream = nullptr;
 QString RecordSpeech::m_VoicePath;
+QString RecordSpeech::m_MeetingName;
 QWebSocket *RecordSpeech::m_RecvWs = nullptr;
 QString RecordSpeech::m_WsUrl;
 QString RecordSpeech::m_AppId;
@@ -564,6 +578,16 @@ void RecordSpeech::setAudioFilePath(const QString &path)
     m_VoicePath = path;
 }
 
+void RecordSpeech::setMeetingName(const QString &name)
+{
+    m_MeetingName = name;
+}
+
+QString RecordSpeech::meetingLabel()
+{
+    return m_MeetingName.isEmpty() ? QStringLiteral("本会议") : QStringLiteral("会议“%1”").arg(m_MeetingName);
+}
+
 void RecordSpeech::initRecord()
 {
 }
@@ -609,6 +633,7 @@ bool RecordSpeech::startRecord()
         m_AudioInput->setBufferSize(kCaptureBufferBytes);
         m_rawFile.close();
         m_PcmWriteFailed = false;
+        m_RecordingFull = false;
         m_CapturedBytes = 0;
         m_StreamStartMs = 0;
         if (m_VoicePath.isEmpty())
@@ -649,9 +674,16 @@ void RecordSpeech::slotReadAudio()
     cb.backType = QStringLiteral("audiodata");
     cb.data = chunk;
     notify(cb);
-    if (m_PcmWriteFailed || m_rawFile.append(chunk))
+    if (m_PcmWriteFailed)
+        return;
+    // What the meeting's WAV file cannot hold is not recorded: the recording
+    // ends with what fits.
+    const qint64 room = m_RoomBytes - (m_CapturedBytes - chunk.size());
+    const bool full = chunk.size() > room;
+    if (m_rawFile.append(full ? chunk.left(int(room)) : chunk) && !full)
         return;
     m_PcmWriteFailed = true;
+    m_RecordingFull = full;
     // Stopping deletes the stream whose signal runs this handler: stop once
     // it has returned.
     QMetaObject::invokeMethod(this, &RecordSpeech::onPcmWriteFailed, Qt::QueuedConnection);
@@ -678,12 +710,21 @@ void RecordSpeech::sendAudio(const QByteArray &chunk)
 // the user is told.
 void RecordSpeech::onPcmWriteFailed()
 {
-    qWarning().noquote() << "recording: cannot write" << m_PcmFilePath << m_rawFile.errorString();
+    if (m_RecordingFull)
+        qWarning().noquote() << "recording: the WAV file holds no more," << m_VoicePath << "is full";
+    else
+        qWarning().noquote() << "recording: cannot write" << m_PcmFilePath << m_rawFile.errorString();
     if (m_AudioInput)
         stopSpeechRecord();
     // A WAV file that could not be written was reported by the stop itself.
-    if (QFile::exists(m_VoicePath))
-        notify(QStringLiteral("speech"), 1001, QStringLiteral("录音写入失败，已录下的部分保存在%1").arg(m_VoicePath));
+    if (!QFile::exists(m_VoicePath))
+        return;
+    notify(QStringLiteral("speech"), 1001,
+           m_RecordingFull ? QStringLiteral("%1的录音已达到录音文件的长度上限（约%2小时），录音已停止，已录下的部分保存在%3")
+                                 .arg(meetingLabel())
+                                 .arg(maxRecordingHours())
+                                 .arg(m_VoicePath)
+                           : QStringLiteral("录音写入失败，已录下的部分保存在%1").arg(m_VoicePath));
 }
 
 bool RecordSpeech::pauseSpeechRecord()
@@ -748,7 +789,16 @@ bool RecordSpeech::continueRecording()
     if (!error.isEmpty() || before < 0) {
         qWarning() << "startRecord: cannot continue" << m_VoicePath << error;
         notify(QStringLiteral("speech"), 1001,
-               QStringLiteral("本会议已有的录音无法接续，未开始录音，原有录音保留在%1").arg(m_VoicePath));
+               QStringLiteral("%1已有的录音无法接续，未开始录音，原有录音保留在%2").arg(meetingLabel(), m_VoicePath));
+        return false;
+    }
+    m_RoomBytes = WavHeader::roomLeft(m_VoicePath, m_AudioFormat);
+    if (m_RoomBytes < m_AudioFormat.bytesForDuration(kLeastRoomMs * 1000)) {
+        qWarning() << "startRecord:" << m_VoicePath << "is full," << m_RoomBytes << "bytes left";
+        notify(QStringLiteral("speech"), 1001,
+               QStringLiteral("%1的录音已达到录音文件的长度上限（约%2小时），未开始录音")
+                   .arg(meetingLabel())
+                   .arg(maxRecordingHours()));
         return false;
     }
     if (!m_rawFile.openAppending(m_PcmFilePath)) {
@@ -767,8 +817,15 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
     if (!pcm.exists())
         return false;
     if (pcm.size() == 0) {
-        QFile::remove(pcmPath);
+        removeMerged(pcmPath);
         return false;
+    }
+    // Appended before, and only its removal lost (a power loss right after a
+    // stop or a recovery): taken in again, the audio would play twice.
+    if (WavHeader::endsWithPcm(pcmPath, wavPath, SpeechAudioFormat::pcm())) {
+        qInfo() << "already in the recording:" << pcmPath;
+        removeMerged(pcmPath);
+        return true;
     }
     if (!WavHeader::appendPcm(pcmPath, wavPath, SpeechAudioFormat::pcm(), error))
         return false;
@@ -777,11 +834,18 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
 }
 
 // The PCM file is in the WAV file now. One that cannot be removed is
-// emptied, so that it is never appended twice.
+// emptied, so that it is never appended twice; either is made lasting by
+// syncing the folder, so that a power loss cannot bring it back.
 void RecordSpeech::removeMerged(const QString &pcmPath)
 {
     if (!QFile::remove(pcmPath) && !QFile::resize(pcmPath, 0))
         qWarning() << "cannot remove" << pcmPath;
+    const QByteArray folder = QFile::encodeName(QFileInfo(pcmPath).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning() << "cannot sync the folder of" << pcmPath;
+    if (fd >= 0)
+        ::close(fd);
 }
 
 bool RecordSpeech::writeWavFile()
@@ -795,8 +859,9 @@ bool RecordSpeech::writeWavFile()
     // The PCM file is then the only copy of the meeting: keep it and say so.
     qWarning() << "stopSpeechRecord:" << error;
     notify(QStringLiteral("speech"), 1001,
-           QFile::exists(m_PcmFilePath) ? QStringLiteral("无法保存录音，原始录音保留在%1").arg(m_PcmFilePath)
-                                        : QStringLiteral("无法保存录音"));
+           QFile::exists(m_PcmFilePath)
+               ? QStringLiteral("%1的录音无法保存，原始录音保留在%2").arg(meetingLabel(), m_PcmFilePath)
+               : QStringLiteral("%1的录音无法保存").arg(meetingLabel()));
     return false;
 }
 

@@ -77,6 +77,9 @@ public:
     // Capture.
     void setAudioDeviceInfo(const QAudioDeviceInfo &device);
     void setAudioFilePath(const QString &path);
+    // The meeting recorded, as the user knows it: named by the messages
+    // about its recording.
+    void setMeetingName(const QString &name);
     void initRecord();
     QAudio::State getState() const;
     bool isRecording() const;
@@ -93,9 +96,10 @@ public:
     static bool isFinishing() { return m_Stopping; }
     // Makes the audio that a recording cut short (a crash, a power loss)
     // left in the PCM file beside wavPath part of the meeting's recording
-    // there. True when there was such audio and it now is in the WAV file;
-    // false otherwise, with *error set when it could not be written (the PCM
-    // file is then kept).
+    // there. True when there was such audio and it now is in the WAV file
+    // (also when an earlier append had put it there and only the PCM file's
+    // removal was lost); false otherwise, with *error set when it could not
+    // be written (the PCM file is then kept).
     static bool recoverLeftover(const QString &wavPath, QString *error);
 
 signals:
@@ -131,6 +135,7 @@ private:
     bool writeWavFile();
     bool continueRecording();
     static void removeMerged(const QString &pcmPath);
+    static QString meetingLabel();
     void onErrorStatus(const QString &name, qint64 status);
     void handleTranscriberReply(const QJsonObject &reply, const QString &name);
     QJsonObject vocabulary() const;
@@ -146,6 +151,10 @@ private:
     // A write of the PCM file failed: nothing more is appended, and the
     // recording ends with what the file holds.
     bool m_PcmWriteFailed = false;
+    // The meeting's WAV file cannot hold more than this recording's first
+    // m_RoomBytes bytes; m_RecordingFull once it had to stop there.
+    qint64 m_RoomBytes = 0;
+    bool m_RecordingFull = false;
     QString m_PcmFilePath;
     qint64 m_RecordedBeforeMs = 0;
     QTimer *m_CacheTimer = nullptr;
@@ -170,6 +179,7 @@ private:
     static QAudioInput *m_AudioInput;
     static QIODevice *m_InputStream;
     static QString m_VoicePath;
+    static QString m_MeetingName;
     // Made by the first client; a pointer, as a socket cannot exist before
     // the application object.
     static QWebSocket *m_RecvWs;

@@ -1,9 +1,11 @@
 #include "WavHeader.h"
 
+#include "OwnerOnlyFile.h"
 #include "WavLayout.h"
 
 #include <QAudioFormat>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -36,15 +38,26 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// The largest sample length a 32-bit RIFF length can describe behind the
-// standard header.
-constexpr qint64 kMaxData = std::numeric_limits<quint32>::max() - (WavHeader::Size - 8);
-
+// The lengths written here are within 32 bits: what would not fit is
+// refused before anything is written.
 bool writeLe32At(QFile &file, qint64 offset, qint64 value)
 {
     char bytes[4];
-    qToLittleEndian<quint32>(quint32(qMin<qint64>(value, std::numeric_limits<quint32>::max())), bytes);
+    qToLittleEndian<quint32>(quint32(value), bytes);
     return file.seek(offset) && file.write(bytes, 4) == 4;
+}
+
+int blockAlign(const QAudioFormat &format)
+{
+    return qMax(1, format.channelCount() * format.sampleSize() / 8);
+}
+
+QString tooLong(const QString &wavPath, qint64 bytes, qint64 room)
+{
+    return QStringLiteral("cannot write %1: %2 bytes of samples do not fit, a WAV file has room for %3 more")
+        .arg(wavPath)
+        .arg(bytes)
+        .arg(room);
 }
 
 // Written through to the disk, so that a power loss after this point keeps
@@ -52,6 +65,30 @@ bool writeLe32At(QFile &file, qint64 offset, qint64 value)
 bool syncToDisk(QFile &file)
 {
     return file.flush() && ::fsync(file.handle()) == 0;
+}
+
+// The PCM file on the disk whole before the header that takes it in: should
+// its removal afterwards be lost, it comes back whole (not as the part of it
+// that had reached the disk), and is known to be in the recording already.
+bool syncSource(QFile &pcm)
+{
+    return ::fsync(pcm.handle()) == 0;
+}
+
+// Whether from holds at its current position the same count bytes as to at
+// its current position.
+bool sameBytes(QFile &from, QFile &to, qint64 count)
+{
+    std::vector<char> a(size_t(qBound<qint64>(1, count, kCopyBlock)));
+    std::vector<char> b(a.size());
+    for (qint64 left = count; left > 0;) {
+        const qint64 step = qMin<qint64>(qint64(a.size()), left);
+        if (from.read(a.data(), step) != step || to.read(b.data(), step) != step
+            || std::memcmp(a.data(), b.data(), size_t(step)) != 0)
+            return false;
+        left -= step;
+    }
+    return true;
 }
 
 bool continues(const WavLayout &layout, const QAudioFormat &format)
@@ -150,22 +187,35 @@ bool WavHeader::fromBytes(const QByteArray &bytes, WAVHEARD *h)
     return true;
 }
 
+qint64 WavHeader::maxDataBytes(qint64 dataOffset, int blockAlign)
+{
+    const qint64 riffLimit = qint64(std::numeric_limits<quint32>::max()) + 8 - dataOffset;
+    const qint64 limit = qMin<qint64>(riffLimit, std::numeric_limits<quint32>::max());
+    const int frame = qMax(1, blockAlign);
+    return qMax<qint64>(0, limit - limit % frame);
+}
+
 bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error)
 {
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
+    const qint64 size = pcm.size();
+    const qint64 room = maxDataBytes(Size, blockAlign(format));
+    if (size > room)
+        return fail(error, tooLong(wavPath, size, room));
     QFile wav(wavPath);
-    if (!wav.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OwnerOnlyFile::open(wav, QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(error, QStringLiteral("cannot write %1: %2").arg(wavPath, wav.errorString()));
 
-    const qint64 size = pcm.size();
-    // The header's size fields are 32 bits; past that the largest value stands.
-    const quint32 dataLength = quint32(qMin<qint64>(size, std::numeric_limits<quint32>::max() - 36));
-    bool ok = wav.write(toBytes(make(format, dataLength))) == Size;
+    // The lengths are written once the samples are on the disk: a file cut
+    // short by a power loss declares none, and is written again whole.
+    bool ok = wav.write(toBytes(make(format, 0))) == Size;
     QString reason;
     ok = ok && copyBlocks(pcm, wav, size, &reason) == size;
+    ok = ok && syncToDisk(wav) && syncSource(pcm);
+    ok = ok && writeLe32At(wav, 4, size + Size - 8) && writeLe32At(wav, Size - 4, size);
     // On disk before the caller removes the PCM file, its only other copy.
     ok = ok && syncToDisk(wav);
     if (!ok && reason.isEmpty())
@@ -191,6 +241,19 @@ qint64 WavHeader::continuableBytes(const QString &wavPath, const QAudioFormat &f
     return layout.dataBytes;
 }
 
+qint64 WavHeader::roomLeft(const QString &wavPath, const QAudioFormat &format)
+{
+    // A recording without samples is written anew behind the standard header.
+    const qint64 before = continuableBytes(wavPath, format);
+    if (before <= 0)
+        return before < 0 ? -1 : maxDataBytes(Size, blockAlign(format));
+    QFile wav(wavPath);
+    WavLayout layout;
+    if (!wav.open(QIODevice::ReadOnly) || !WavLayout::read(wav, &layout))
+        return -1;
+    return qMax<qint64>(0, maxDataBytes(layout.dataOffset, layout.blockAlign) - layout.dataBytes);
+}
+
 bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format, QString *error)
 {
     if (continuableBytes(wavPath, format) == 0)
@@ -200,25 +263,51 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
     QFile wav(wavPath);
     WavLayout layout;
-    if (!wav.open(QIODevice::ReadWrite) || !WavLayout::read(wav, &layout) || !continues(layout, format))
+    if (!OwnerOnlyFile::open(wav, QIODevice::ReadWrite) || !WavLayout::read(wav, &layout)
+        || !continues(layout, format))
         return fail(error, QStringLiteral("cannot continue %1: not a recording in this format").arg(wavPath));
 
     // A sample cut in half by a crash is left out: it would shift every
     // later sample by a byte.
     const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
+    // Refused whole: a part of it in the recording and all of it kept beside
+    // would be taken in twice.
+    const qint64 room = maxDataBytes(layout.dataOffset, layout.blockAlign) - layout.dataBytes;
+    if (size > room)
+        return fail(error, tooLong(wavPath, size, room));
     const qint64 start = layout.dataOffset + layout.dataBytes;
     QString reason;
     bool ok = wav.seek(start);
     const qint64 copied = ok ? copyBlocks(pcm, wav, size, &reason) : 0;
     ok = ok && copied == size;
     const qint64 end = start + copied;
-    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav);
-    ok = ok && writeLe32At(wav, 4, end - 8)
-         && writeLe32At(wav, layout.dataOffset - 4, qMin(layout.dataBytes + copied, kMaxData))
+    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav) && syncSource(pcm);
+    ok = ok && writeLe32At(wav, 4, end - 8) && writeLe32At(wav, layout.dataOffset - 4, layout.dataBytes + copied)
          && syncToDisk(wav);
     if (!ok && reason.isEmpty())
         reason = wav.errorString();
     if (!ok)
         return fail(error, QStringLiteral("cannot append to %1: %2").arg(wavPath, reason));
     return true;
+}
+
+bool WavHeader::endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format)
+{
+    const QFileInfo pcmInfo(pcmPath);
+    const QFileInfo wavInfo(wavPath);
+    // The append that took it in wrote the recording after the PCM file's
+    // last write; audio captured later (after the recording was last
+    // written) is new, whatever its bytes.
+    if (!pcmInfo.isFile() || !wavInfo.isFile() || pcmInfo.lastModified() > wavInfo.lastModified())
+        return false;
+    QFile pcm(pcmPath);
+    QFile wav(wavPath);
+    WavLayout layout;
+    if (!pcm.open(QIODevice::ReadOnly) || !wav.open(QIODevice::ReadOnly) || !WavLayout::read(wav, &layout)
+        || !continues(layout, format))
+        return false;
+    const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
+    if (size == 0 || size > layout.dataBytes)
+        return false;
+    return wav.seek(layout.dataOffset + layout.dataBytes - size) && sameBytes(pcm, wav, size);
 }

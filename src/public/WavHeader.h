@@ -39,11 +39,20 @@ public:
     // missing; the numbers are taken as they stand, not checked.
     static bool fromBytes(const QByteArray &bytes, WAVHEARD *header);
 
+    // The most sample bytes a WAV file can hold when its samples begin at
+    // dataOffset, in whole frames of blockAlign bytes: the RIFF length (the
+    // file's size less 8) and the data chunk's length are both 32-bit.
+    static qint64 maxDataBytes(qint64 dataOffset, int blockAlign);
+
     // Writes wavPath as the header followed by the bytes of pcmPath, copied
     // in blocks so that a recording of any length costs little memory, and
     // on the disk when it returns true (the PCM file may then go). On
-    // failure no partial WAV file is left behind, pcmPath is untouched and
-    // *error (when given) says what went wrong.
+    // failure (also for more bytes than a WAV file holds) no partial WAV
+    // file is left behind, pcmPath is untouched and *error (when given) says
+    // what went wrong. A WAV file made here is its owner's alone. Its
+    // lengths are written once the samples (and pcmPath) are on the disk: a
+    // file cut short by a power loss declares no samples and is written
+    // again whole, never continued behind a part of itself.
     static bool writeFromPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                              QString *error = nullptr);
 
@@ -52,16 +61,32 @@ public:
     // something else than a file at that path), -1 when
     // the file is not a PCM WAV file of this format. Reads the header only.
     static qint64 continuableBytes(const QString &wavPath, const QAudioFormat &format);
+    // The sample bytes that can still be appended to the recording at
+    // wavPath in this format (all a new file holds when there is none yet),
+    // in whole frames; -1 when the file is not a recording in this format.
+    static qint64 roomLeft(const QString &wavPath, const QAudioFormat &format);
 
     // Appends the whole frames of pcmPath behind the samples of wavPath and
-    // sets its lengths for the whole; without a wavPath this is
-    // writeFromPcm. Only the new bytes are copied: the earlier samples are
-    // neither read nor moved, so the cost is that of the new audio alone.
+    // sets its lengths for the whole (narrowing a file others could read to
+    // its owner); without a wavPath this is writeFromPcm. Only the new bytes
+    // are copied: the earlier samples are neither read nor moved, so the
+    // cost is that of the new audio alone.
     // The new bytes go right after the length the header declares (what lies
     // beyond it was left by an append cut short, and is written again), and
     // the header changes only once they are on disk: an append that fails or
     // is cut short leaves the earlier recording as it was, pcmPath untouched,
-    // and *error (when given) says what went wrong.
+    // and *error (when given) says what went wrong. PCM that does not fit
+    // (the RIFF lengths are 32-bit) is refused whole, before anything is
+    // written. pcmPath is flushed to the disk before the header takes the
+    // new bytes in: should its removal afterwards be lost, it comes back
+    // whole, and endsWithPcm knows it.
     static bool appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                           QString *error = nullptr);
+
+    // True when the samples of wavPath already end with the whole frames of
+    // pcmPath (at least one), put there after pcmPath was last written: an
+    // append whose header reached the disk but the PCM file's removal did
+    // not (a power loss). A PCM file written later is new audio even when
+    // its bytes happen to match (a silent microphone).
+    static bool endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format);
 };

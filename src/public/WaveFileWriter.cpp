@@ -5,16 +5,13 @@
 #include <QAudioBuffer>
 #include <QtEndian>
 
-#include <limits>
-
 namespace {
 
+// The lengths fit in 32 bits: write refuses samples beyond them.
 bool writeLe32(QFile &file, qint64 offset, qint64 value)
 {
-    // The WAV length fields are 32 bits: a longer file keeps the largest value.
-    const quint32 field = quint32(qMin<qint64>(value, std::numeric_limits<quint32>::max()));
     char bytes[4];
-    qToLittleEndian<quint32>(field, bytes);
+    qToLittleEndian<quint32>(quint32(value), bytes);
     return file.seek(offset) && file.write(bytes, 4) == 4;
 }
 
@@ -56,6 +53,9 @@ bool WaveFileWriter::write(const QAudioBuffer &buffer)
 
 bool WaveFileWriter::write(const QByteArray &data)
 {
+    // The file could not say it holds them.
+    if (m_dataLength + data.size() > WavHeader::maxDataBytes(WavHeader::Size, 1))
+        return false;
     const qint64 written = file.write(data);
     if (written > 0)
         m_dataLength += written;

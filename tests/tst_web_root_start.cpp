@@ -10,6 +10,7 @@
 #include "LoginStore.h"
 #include "MainWndFixture.h"
 #include "StandIn.h"
+#include "StandInOpener.h"
 #include "TestWorkDir.h"
 #include "UiHelper.h"
 #include "WebPageDriver.h"
@@ -62,37 +63,6 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 bool s_sandboxSwitchedOff = false;
-
-// The desktop's opener as a script first on the search path that writes
-// down the environment it was started with.
-class EnvironmentRecordingOpener
-{
-public:
-    EnvironmentRecordingOpener()
-        : m_path(qgetenv("PATH"))
-    {
-        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
-        script.open(QIODevice::WriteOnly);
-        script.write(QStringLiteral("#!/bin/sh\nenv > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(recordPath()).toUtf8());
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
-    }
-    ~EnvironmentRecordingOpener() { qputenv("PATH", m_path); }
-
-    QString recordPath() const { return m_dir.filePath(QStringLiteral("environment")); }
-    QStringList environment() const
-    {
-        QFile file(recordPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QByteArray m_path;
-};
 
 } // namespace
 
@@ -192,11 +162,11 @@ void TestRootStart::openedProgramsKeepTheirSandbox_data()
 void TestRootStart::openedProgramsKeepTheirSandbox()
 {
     QFETCH(bool, webPage);
-    EnvironmentRecordingOpener opener;
+    StandInOpener opener;
     if (webPage)
         DesktopOpener::openWebPageForUser(QUrl(QStringLiteral("https://www.varnexa.com/About/")));
     else
-        QVERIFY(DesktopOpener::open(QDir::tempPath()));
+        DesktopOpener::openForUser(QDir::tempPath());
     QTRY_VERIFY_WITH_TIMEOUT(!opener.environment().isEmpty(), 10000);
     const QStringList environment = opener.environment();
     QVERIFY(environment.contains(QStringLiteral("PATH=") + qEnvironmentVariable("PATH")));

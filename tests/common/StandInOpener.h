@@ -6,20 +6,22 @@
 #include <QtGlobal>
 
 // A desktop opener of the test's making: while it lives, the first
-// "xdg-open" on the search path writes its argument to a file and exits with
-// the code given (3 and 4 are how xdg-open says it found no program or the
-// program failed). No browser is named in the environment.
+// "xdg-open" on the search path writes its argument and its environment to
+// files and exits with the code given (3 and 4 are how xdg-open says it
+// found no program or the program failed). No browser is named in the
+// environment.
 class StandInOpener
 {
 public:
-    explicit StandInOpener(int exitCode)
+    explicit StandInOpener(int exitCode = 0)
         : m_path(qgetenv("PATH"))
         , m_browser(qgetenv("BROWSER"))
     {
         QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
         if (script.open(QIODevice::WriteOnly)) {
-            script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
-                             .arg(argumentsFile())
+            script.write(QStringLiteral("#!/bin/sh\nenv > '%2.tmp' && mv '%2.tmp' '%2'\n"
+                                        "printf '%s\\n' \"$1\" >> '%1'\nexit %3\n")
+                             .arg(argumentsFile(), environmentFile())
                              .arg(exitCode)
                              .toUtf8());
             script.close();
@@ -44,8 +46,18 @@ public:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // The last opener's environment, one variable a line.
+    QStringList environment() const
+    {
+        QFile file(environmentFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
 private:
     QString argumentsFile() const { return m_dir.filePath(QStringLiteral("opened")); }
+    QString environmentFile() const { return m_dir.filePath(QStringLiteral("environment")); }
 
     QTemporaryDir m_dir;
     QByteArray m_path;

@@ -8,8 +8,7 @@
 #include "DocumentText.h"
 #include "FileBytes.h"
 #include "MainWndFixture.h"
-#include "NoDesktopOpener.h"
-#include "StandInOpener.h"
+#include "OpenerOutcome.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
 #include "ZipCraft.h"
@@ -27,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
 
 namespace {
 
@@ -276,13 +274,7 @@ void TestMainWndExports::templateButtonsOpenAWritableCopy()
 
 void TestMainWndExports::openingFailuresAreTold_data()
 {
-    QTest::addColumn<int>("exitCode"); // -1: no opener on the machine
-    QTest::addColumn<QString>("tell"); // empty: nothing said
-    const QString noProgram = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。");
-    QTest::newRow("no opener") << -1 << QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
-    QTest::newRow("opened") << 0 << QString();
-    QTest::newRow("no program for it") << 3 << noProgram;
-    QTest::newRow("its program failed") << 4 << noProgram;
+    OpenerOutcome::addRows();
 }
 
 void TestMainWndExports::openingFailuresAreTold()
@@ -291,12 +283,7 @@ void TestMainWndExports::openingFailuresAreTold()
     QFETCH(QString, tell);
     QVERIFY(openWindow());
     DesktopOpener::setHook(nullptr);
-    std::unique_ptr<NoDesktopOpener> nothingOpens;
-    std::unique_ptr<StandInOpener> opener;
-    if (exitCode < 0)
-        nothingOpens.reset(new NoDesktopOpener);
-    else
-        opener.reset(new StandInOpener(exitCode));
+    const OpenerOutcome desktop(exitCode);
 
     // A template button, and the question after an export answered yes.
     press("on_btnVoiceFastModifyExportTemp_clicked");
@@ -307,17 +294,7 @@ void TestMainWndExports::openingFailuresAreTold()
     QStringList expected{kQuestion};
     if (!tell.isEmpty())
         expected = QStringList{tell.arg(templ), kQuestion, tell.arg(document)};
-    if (opener) {
-        // Two openers run side by side: either may write first.
-        QTRY_COMPARE(opener->opened().size(), 2);
-        QStringList opened = opener->opened();
-        opened.sort();
-        QStringList given{templ, document};
-        given.sort();
-        QCOMPARE(opened, given);
-        // The openers have exited and gone: everything they had to say is said.
-        QTRY_VERIFY(qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
-    }
+    QVERIFY(desktop.openedAndGone({templ, document}));
     QTRY_COMPARE(m_fx->boxes().texts().size(), expected.size());
     // The reports of openers come when they exit, after the question.
     QStringList shown = m_fx->boxes().texts();

@@ -6,8 +6,7 @@
 #include "DesktopOpener.h"
 #include "ExitCatcher.h"
 #include "MainWndFixture.h"
-#include "NoDesktopOpener.h"
-#include "StandInOpener.h"
+#include "OpenerOutcome.h"
 #include "UiHelper.h"
 
 #include <QAction>
@@ -25,7 +24,6 @@
 #include <QSystemTrayIcon>
 #include <QtTest>
 
-#include <memory>
 #include <qcustomplot.h>
 
 namespace {
@@ -260,25 +258,14 @@ void TestMainWndFrame::webPagesOpenOnlyWebAddresses()
 
 void TestMainWndFrame::webPageFailuresAreTold_data()
 {
-    QTest::addColumn<int>("exitCode"); // -1: neither the opener nor a browser on the machine
-    QTest::addColumn<QString>("tell"); // empty: nothing said
-    const QString noProgram = QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。");
-    QTest::newRow("no opener") << -1 << QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。");
-    QTest::newRow("opened") << 0 << QString();
-    QTest::newRow("no program for it") << 3 << noProgram;
-    QTest::newRow("its program failed") << 4 << noProgram;
+    OpenerOutcome::addRows();
 }
 
 void TestMainWndFrame::webPageFailuresAreTold()
 {
     QFETCH(int, exitCode);
     QFETCH(QString, tell);
-    std::unique_ptr<NoDesktopOpener> nothingOpens;
-    std::unique_ptr<StandInOpener> opener;
-    if (exitCode < 0)
-        nothingOpens.reset(new NoDesktopOpener);
-    else
-        opener.reset(new StandInOpener(exitCode));
+    const OpenerOutcome desktop(exitCode);
 
     const QStringList pages{"https://www.varnexa.com/", "https://www.varnexa.com/About/"};
     QTest::mouseClick(w<QPushButton>("btnWebSite"), Qt::LeftButton);
@@ -286,15 +273,7 @@ void TestMainWndFrame::webPageFailuresAreTold()
     QStringList expected;
     if (!tell.isEmpty())
         expected = QStringList{tell.arg(pages[0]), tell.arg(pages[1])};
-    if (opener) {
-        // Two openers run side by side: either may write first.
-        QTRY_COMPARE(opener->opened().size(), 2);
-        QStringList opened = opener->opened();
-        opened.sort();
-        QCOMPARE(opened, pages);
-        // The openers have exited and gone: everything they had to say is said.
-        QTRY_VERIFY(qApp->findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
-    }
+    QVERIFY(desktop.openedAndGone(pages));
     QTRY_COMPARE(m_fx->boxes().texts().size(), expected.size());
     QStringList shown = m_fx->boxes().texts();
     shown.sort();

@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -141,6 +142,33 @@ QStringList unreadableItems(QComboBox *combo)
     }
     return faults;
 }
+
+// Looks at Qt's own file dialog, as on a desktop without a native one, once
+// it shows (through `look`), then closes it. Made before the click that
+// opens the dialog, whose modal wait then runs the look.
+class FileDialogLook
+{
+public:
+    explicit FileDialogLook(std::function<void(QFileDialog *)> look)
+    {
+        FileDialog::setHook(nullptr);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, look] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            m_poll.stop();
+            m_seen = true;
+            look(dialog);
+            dialog->reject();
+        });
+        m_poll.start(20);
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    QTimer m_poll;
+    bool m_seen = false;
+};
 
 } // namespace
 
@@ -456,17 +484,8 @@ void TestMainWndScreens::fileDialogsSpeakChinese_data()
 void TestMainWndScreens::fileDialogsSpeakChinese()
 {
     QFETCH(bool, save);
-    // The dialog Qt draws itself, as on a desktop without a native one.
-    FileDialog::setHook(nullptr);
     QStringList texts;
-    bool seen = false;
-    QTimer look;
-    connect(&look, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        look.stop();
-        seen = true;
+    const FileDialogLook look([&](QFileDialog *dialog) {
         QApplication::processEvents();
         dialog->grab().save(screenshotDir() + QStringLiteral("/screen_file_dialog_%1.png").arg(save ? "save" : "open"));
         for (QAbstractButton *button : dialog->findChild<QDialogButtonBox *>()->buttons())
@@ -474,15 +493,13 @@ void TestMainWndScreens::fileDialogsSpeakChinese()
         for (QLabel *label : dialog->findChildren<QLabel *>())
             if (label->isVisible())
                 texts << label->text();
-        dialog->reject();
     });
-    look.start(20);
     const QString dir = m_fx->workDir().path();
     if (save)
         FileDialog::getSaveFileName(m_fx->window(), QStringLiteral("导出"), dir, QStringLiteral("*.docx"));
     else
         FileDialog::getOpenFileName(m_fx->window(), QStringLiteral("打开"), dir, QStringLiteral("WAV (*.wav)"));
-    QVERIFY(seen);
+    QVERIFY(look.seen());
     QVERIFY(!texts.isEmpty());
     const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{2,}"));
     for (QString text : qAsConst(texts)) {
@@ -496,35 +513,23 @@ void TestMainWndScreens::importDialogFileTypesAreReadable()
     click(QStringLiteral("btnTabTxtTrain"));
     click(QStringLiteral("btnTxtTrainCreate"));
     QTRY_VERIFY(w<QWidget>(QStringLiteral("btnTxtTrainCreateImport"))->isVisible());
-    // The dialog Qt draws itself, as on a desktop without a native one.
-    FileDialog::setHook(nullptr);
     QStringList faults;
     int types = 0;
-    bool seen = false;
-    QTimer look;
-    connect(&look, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        look.stop();
-        seen = true;
+    const FileDialogLook look([&](QFileDialog *dialog) {
         auto *fileTypes = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
-        if (fileTypes) {
-            types = fileTypes->count();
-            fileTypes->showPopup();
-            if (QTest::qWaitForWindowExposed(fileTypes->view()->window())) {
-                QApplication::processEvents();
-                fileTypes->view()->window()->grab().save(screenshotDir()
-                                                         + QStringLiteral("/screen_TxtTrain_import_types.png"));
-                faults = unreadableItems(fileTypes);
-            }
-            fileTypes->hidePopup();
+        if (!fileTypes)
+            return;
+        types = fileTypes->count();
+        fileTypes->showPopup();
+        if (QTest::qWaitForWindowExposed(fileTypes->view()->window())) {
+            QApplication::processEvents();
+            fileTypes->view()->window()->grab().save(screenshotDir() + QStringLiteral("/screen_TxtTrain_import_types.png"));
+            faults = unreadableItems(fileTypes);
         }
-        dialog->reject();
+        fileTypes->hidePopup();
     });
-    look.start(20);
     click(QStringLiteral("btnTxtTrainCreateImport"));
-    QVERIFY(seen);
+    QVERIFY(look.seen());
     QCOMPARE(types, 7);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     click(QStringLiteral("btnTxtTrainCreateCancel"));

@@ -245,8 +245,7 @@ void CMainWnd::stopCanHuiRenCapture()
 {
     // A capture left running by a cancelled form ends into that form's file,
     // before the next form takes the recorder's path.
-    const QAudio::State state = m_RecordPlayer->getRecordState();
-    if (state != QAudio::ActiveState && state != QAudio::SuspendedState)
+    if (!m_RecordPlayer->isRecording())
         return;
     m_RecordPlayer->stopRecord();
     ui->levelCanHuiRenRegVoiceRecordWid->setRecord(false);
@@ -323,27 +322,18 @@ void CMainWnd::fillCanHuiRenForm(const QJsonObject &data)
 
 void CMainWnd::on_btnCanHuiRenRegVoiceRecorder_clicked()
 {
-    switch (m_RecordPlayer->getRecordState()) {
-    case QAudio::ActiveState:
+    // A recording stops whatever the device reports (a silent input is idle).
+    if (m_RecordPlayer->isRecording()) {
         if (m_RecordPlayer->stopRecord())
             endCanHuiRenRecording();
-        break;
-    case QAudio::SuspendedState:
-        if (m_RecordPlayer->resumeRecord()) {
-            ui->levelCanHuiRenRegVoiceRecordWid->setRecord(true);
-            showButtonSet(ui->btnCanHuiRenRegVoiceRecorder, QStringLiteral("stop"));
-        }
-        break;
-    default: {
-        // The file path is shared by every recorder of the program: set it
-        // again for each start.
-        m_RecordPlayer->setAudioFilePath(m_CanHuiRenRegVoicePath);
-        const bool started = !m_CanHuiRenRegVoicePath.isEmpty() && m_RecordPlayer->startRecord();
-        ui->levelCanHuiRenRegVoiceRecordWid->setRecord(started);
-        showButtonSet(ui->btnCanHuiRenRegVoiceRecorder, started ? QStringLiteral("stop") : QStringLiteral("record"));
-        break;
+        return;
     }
-    }
+    // The file path is shared by every recorder of the program: set it
+    // again for each start.
+    m_RecordPlayer->setAudioFilePath(m_CanHuiRenRegVoicePath);
+    const bool started = !m_CanHuiRenRegVoicePath.isEmpty() && m_RecordPlayer->startRecord();
+    ui->levelCanHuiRenRegVoiceRecordWid->setRecord(started);
+    showButtonSet(ui->btnCanHuiRenRegVoiceRecorder, started ? QStringLiteral("stop") : QStringLiteral("record"));
 }
 
 void CMainWnd::endCanHuiRenRecording()
@@ -405,7 +395,7 @@ void CMainWnd::on_btnCreateCanHuiRenSave_clicked()
     }
     const QString sample = ui->txtCanHuiRenVoiceName->text().trimmed();
     if (sample.isEmpty()) {
-        if (m_RecordPlayer->getRecordState() != QAudio::ActiveState)
+        if (!m_RecordPlayer->isRecording())
             UiHelper::ShowMessageBoxWarn(QStringLiteral("请先录制一段音频"));
         else if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("请先停止录音")) == 1)
             on_btnCanHuiRenRegVoiceRecorder_clicked();

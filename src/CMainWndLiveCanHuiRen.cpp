@@ -184,27 +184,17 @@ void CMainWnd::on_btnRtcCanHuiRenCheckedRecorder_clicked()
 {
     if (!m_RecordChecked)
         return;
-    switch (m_RecordChecked->getRecordState()) {
-    case QAudio::ActiveState:
+    // A recording stops whatever the device reports (a silent input is idle).
+    if (m_RecordChecked->isRecording()) {
         if (m_RecordChecked->stopRecord())
             finishRtcCanHuiRenSample();
-        break;
-    case QAudio::SuspendedState:
-        if (m_RecordChecked->resumeRecord()) {
-            ui->levelRtcCanHuiRenCheckedRecordWid->setRecord(true);
-            showRecorderPictures(ui->btnRtcCanHuiRenCheckedRecorder, QStringLiteral("stop"));
-        }
-        break;
-    default: {
-        // The recorders share one file path: set it for every start.
-        m_RecordChecked->setAudioFilePath(m_CanHuiRenCheckedPath);
-        const bool started = !m_CanHuiRenCheckedPath.isEmpty() && m_RecordChecked->startRecord();
-        ui->levelRtcCanHuiRenCheckedRecordWid->setRecord(started);
-        showRecorderPictures(ui->btnRtcCanHuiRenCheckedRecorder,
-                             started ? QStringLiteral("stop") : QStringLiteral("record"));
-        break;
+        return;
     }
-    }
+    // The recorders share one file path: set it for every start.
+    m_RecordChecked->setAudioFilePath(m_CanHuiRenCheckedPath);
+    const bool started = !m_CanHuiRenCheckedPath.isEmpty() && m_RecordChecked->startRecord();
+    ui->levelRtcCanHuiRenCheckedRecordWid->setRecord(started);
+    showRecorderPictures(ui->btnRtcCanHuiRenCheckedRecorder, started ? QStringLiteral("stop") : QStringLiteral("record"));
 }
 
 void CMainWnd::resetRtcCanHuiRenRecorder()
@@ -235,8 +225,7 @@ void CMainWnd::on_btnRtcCanHuiRenRecordCancel_clicked()
     ui->ververRtcCanHuiRenCheckedWidget->hide();
     ui->listRealTimeConfCanHuiRenList->show();
     if (m_RecordChecked) {
-        const QAudio::State state = m_RecordChecked->getRecordState();
-        if (state == QAudio::ActiveState || state == QAudio::SuspendedState)
+        if (m_RecordChecked->isRecording())
             m_RecordChecked->stopRecord();
         // Whatever was recorded for this check-in goes, and only that.
         if (!m_CanHuiRenCheckedPath.isEmpty()) {

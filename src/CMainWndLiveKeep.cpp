@@ -80,8 +80,7 @@ void CMainWnd::offerUnsentLiveRecording()
     if (!m_LiveOfferUpload)
         return;
     m_LiveOfferUpload = false;
-    if (ui->stackedRealTimeConf->currentIndex() != 2 || m_RecordSpeech->getState() == QAudio::ActiveState
-        || m_RecordSpeech->getState() == QAudio::SuspendedState)
+    if (ui->stackedRealTimeConf->currentIndex() != 2 || m_RecordSpeech->hasOpenRecording())
         return;
     if (UiHelper::ShowMessageBoxQuesion(QStringLiteral("本会议的录音尚未上传，是否现在上传？")) == 1)
         startLiveUpload(liveUploadJob(), !m_WebEditSave);
@@ -149,8 +148,7 @@ bool CMainWnd::liveUploadFailed(const QString &message)
 
 void CMainWnd::keepLiveRecording()
 {
-    const QAudio::State state = m_RecordSpeech->getState();
-    if (state != QAudio::ActiveState && state != QAudio::SuspendedState)
+    if (!m_RecordSpeech->hasOpenRecording())
         return;
     // A recording that cannot be written now (a full disk) is logged by the
     // recorder, and its raw audio stays beside the meeting's recording for
@@ -166,8 +164,7 @@ QString CMainWnd::liveWorkAtStake() const
 {
     QStringList states;
     QStringList outcomes;
-    const QAudio::State state = m_RecordSpeech->getState();
-    if (state == QAudio::ActiveState || state == QAudio::SuspendedState) {
+    if (m_RecordSpeech->hasOpenRecording()) {
         states << QStringLiteral("会议正在录音");
         outcomes << QStringLiteral("录音将停止并保存在本机");
     }

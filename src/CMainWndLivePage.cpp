@@ -161,27 +161,27 @@ void CMainWnd::fillLiveDevices()
 
 // Recording.
 
+// The recorder says whether a recording is open or paused; the device's
+// state does not (a silent input reports idle while it records).
 void CMainWnd::on_btnStartRecordRealtimeConf_clicked()
 {
-    switch (m_RecordSpeech->getState()) {
-    case QAudio::ActiveState:
-        m_RecordSpeech->pauseSpeechRecord();
-        ui->btnStartRecordRealtimeConf->setText(QStringLiteral("继续"));
-        m_CurrentSave = false;
-        return;
-    case QAudio::SuspendedState:
-        m_RecordSpeech->resumeSpeechRecord();
+    if (m_RecordSpeech->isPaused()) {
+        // A microphone that cannot be opened again ended the recording,
+        // which the recorder has reported.
+        if (!m_RecordSpeech->resumeSpeechRecord())
+            return;
         ui->btnStartRecordRealtimeConf->setText(QStringLiteral("暂停"));
         m_RealtimeStartRecordTime = QDateTime::currentMSecsSinceEpoch();
         m_CurrentSave = false;
         return;
-    case QAudio::InterruptedState:
-        UiHelper::ShowMessageBoxError(QStringLiteral("无法继续操作"));
-        return;
-    default:
-        startLiveRecording();
+    }
+    if (m_RecordSpeech->isRecording()) {
+        m_RecordSpeech->pauseSpeechRecord();
+        ui->btnStartRecordRealtimeConf->setText(QStringLiteral("继续"));
+        m_CurrentSave = false;
         return;
     }
+    startLiveRecording();
 }
 
 void CMainWnd::startLiveRecording()
@@ -221,10 +221,10 @@ void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
 {
     if (m_StreamPlayer)
         m_StreamPlayer->stopPlay();
-    const QAudio::State state = m_RecordSpeech->getState();
+    const bool open = m_RecordSpeech->hasOpenRecording();
     // Whatever the capture's state, the page no longer records.
     stopRecordUiSpTxt();
-    if ((state == QAudio::ActiveState || state == QAudio::SuspendedState) && m_RecordSpeech->stopSpeechRecord()) {
+    if (open && m_RecordSpeech->stopSpeechRecord()) {
         m_CurrentSave = true;
         m_CurContext.clear();
         ui->radRealTimeConfStartClose->setChecked(true);
@@ -327,8 +327,7 @@ void CMainWnd::on_btnRealTimeConfStartBack_clicked()
 {
     // A recording left running would go on into this meeting's file, and
     // the next meeting opened would take over what the stop uploads.
-    const QAudio::State state = m_RecordSpeech->getState();
-    if (state == QAudio::ActiveState || state == QAudio::SuspendedState) {
+    if (m_RecordSpeech->hasOpenRecording()) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("请先停止录音"));
         return;
     }

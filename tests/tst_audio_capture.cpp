@@ -181,7 +181,8 @@ void TestAudioCapture::pausedAudioIsLeftOut()
     feed(before);
 
     QVERIFY(m_client->pauseSpeechRecord());
-    QCOMPARE(m_client->getState(), QAudio::SuspendedState);
+    QVERIFY(m_client->isPaused());
+    QVERIFY(!m_client->isRecording());
     // Neither the reconnect status nor the engine closing reconnects a paused
     // recording.
     m_engine.send({{"action", "status"}, {"status", 40000004}});
@@ -262,10 +263,10 @@ void TestAudioCapture::stopRightAfterStart()
     m_client->setAudioFilePath(wavPath.isEmpty() ? QString() : m_dir.filePath(wavPath));
     QVERIFY(m_client->startSpeechRecord());
     QVERIFY(m_client->stopSpeechRecord());
-    // The stop found the connection still opening and left it; once open,
-    // the next stop ends it.
-    QTRY_COMPARE(EngineHarness::events(QStringLiteral("startsp")).size(), 1);
-    QVERIFY(m_client->stopSpeechRecord());
+    // The stop ends the engine session too while its connection is still
+    // opening: no transcription starts after it, nothing stays open.
+    QVERIFY(!QTest::qWaitFor([] { return !EngineHarness::events(QStringLiteral("startsp")).isEmpty(); }, 1000));
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), m_engine.frames(QStringLiteral("open")).size());
     if (wavPath.isEmpty()) {
         const QStringList after = QDir(m_dir.filePath("data")).entryList(QDir::Files);
         QCOMPARE(after.size(), before.size() + 1);

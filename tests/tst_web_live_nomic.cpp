@@ -1,20 +1,31 @@
 // The live page of a program that started while no sound server was there:
 // without a microphone the start button says so and records nothing, and a
-// sound server that comes later is offered the next time a meeting opens.
+// sound server that comes later is offered the next time a meeting opens,
+// through ALSA's bridge to it. That input reports idle while no sound
+// arrives: 停止 still ends the capture and the engine session, a recording
+// that captured nothing is neither uploaded nor offered, and what the
+// microphone says after the stop goes nowhere.
 #include "CMainWnd.h"
+#include "ExitCatcher.h"
+#include "FileBytes.h"
 #include "MainWndFixture.h"
+#include "MicrophonePipe.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QWebEngineView>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -43,6 +54,7 @@ QByteArray oneMeetingList()
 // be seen (set before the program's sound back end first looks).
 QByteArray g_serverAddress;
 bool g_serverAddressSet = false;
+QByteArray g_missingServer;
 
 void showSoundServer()
 {
@@ -51,6 +63,51 @@ void showSoundServer()
     else
         qunsetenv("PULSE_SERVER");
 }
+
+void hideSoundServer()
+{
+    qputenv("PULSE_SERVER", g_missingServer);
+}
+
+// The sound server's recording streams, one line each (empty: nothing
+// captures).
+QString sourceOutputs()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {"list", "short", "source-outputs"});
+    if (!pactl.waitForFinished(5000))
+        return QStringLiteral("<pactl did not answer>");
+    return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+}
+
+// A WAV file whose header declares exactly the samples it holds.
+bool isWholeWav(const QByteArray &bytes)
+{
+    return bytes.size() > 44 && bytes.startsWith("RIFF") && bytes.mid(36, 4) == "data"
+           && qFromLittleEndian<quint32>(bytes.constData() + 4) == quint32(bytes.size() - 8)
+           && qFromLittleEndian<quint32>(bytes.constData() + 40) == quint32(bytes.size() - 44);
+}
+
+// Collects the warnings logged while it lives (and passes them on).
+class WarningLog
+{
+public:
+    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(s_previous); }
+    static QStringList lines;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            lines << message;
+        s_previous(type, context, message);
+    }
+    static QtMessageHandler s_previous;
+};
+
+QStringList WarningLog::lines;
+QtMessageHandler WarningLog::s_previous = nullptr;
 
 } // namespace
 
@@ -64,27 +121,42 @@ private slots:
     void cleanup();
     void withoutMicrophoneNothingStarts();
     void soundServerStartedLaterIsOffered();
+    void stopEndsTheCaptureOfASilentInput_data();
+    void stopEndsTheCaptureOfASilentInput();
 
 private:
     template <class T> T *w(const char *name) { return m_fx->find<T>(QString::fromLatin1(name)); }
     void click(const char *name) { QTest::mouseClick(w<QPushButton>(name), Qt::LeftButton); }
     QStringList meetingFiles() const;
+    QString meetingWav() const;
+    QList<QJsonObject> engineFrames(const QString &type);
+    QString pageText();
+    // Opens the meeting once with the sound server hidden, so that the
+    // program's own sound back end never sees it, then shows it.
+    void bringSoundServerLater();
 
     MainWndFixture *m_fx = nullptr;
 };
 
 void TestLiveNoMic::init()
 {
-    m_fx = new MainWndFixture;
+    hideSoundServer();
+    m_fx = new MainWndFixture({QStringLiteral("--engine-port"), QStringLiteral("0")});
     QVERIFY(m_fx->isReady());
     m_fx->standIn().reply("realtimeconf/pagelist", oneMeetingList());
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    RecordSpeech::setEngineTimings({1500, 100, 2});
     QVERIFY(m_fx->openWindow());
+    for (const QString &line : m_fx->standIn().output()) {
+        if (line.startsWith(QLatin1String("engine-port=")))
+            m_fx->window()->recordSpeech()->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(line.mid(12)));
+    }
     QTRY_COMPARE(w<QListWidget>("listWidgetRealTimeConf")->count(), 1);
 }
 
 void TestLiveNoMic::cleanup()
 {
+    RecordSpeech::setEngineTimings({});
     delete m_fx;
     m_fx = nullptr;
 }
@@ -92,6 +164,47 @@ void TestLiveNoMic::cleanup()
 QStringList TestLiveNoMic::meetingFiles() const
 {
     return QDir(m_fx->workDir().path() + QStringLiteral("/data/realtimeconf")).entryList(QDir::Files);
+}
+
+QString TestLiveNoMic::meetingWav() const
+{
+    return QStringLiteral("%1/data/realtimeconf/%2.wav").arg(m_fx->workDir().path(), kNewId);
+}
+
+QList<QJsonObject> TestLiveNoMic::engineFrames(const QString &type)
+{
+    QList<QJsonObject> frames;
+    for (const QJsonValue &v : QJsonDocument::fromJson(m_fx->standIn().control("engine-frames")).array()) {
+        if (v.toObject().value("type").toString() == type)
+            frames << v.toObject();
+    }
+    return frames;
+}
+
+QString TestLiveNoMic::pageText()
+{
+    QString text;
+    bool done = false;
+    w<QWebEngineView>("txtRealTimeConfStartPreview")
+        ->page()
+        ->runJavaScript(QStringLiteral("(function(){var e=document.querySelector('.main-content');"
+                                       "return e?e.innerText:'';})()"),
+                        [&](const QVariant &v) {
+                            text = v.toString();
+                            done = true;
+                        });
+    if (!QTest::qWaitFor([&] { return done; }, 5000))
+        return QStringLiteral("<no answer>");
+    return text;
+}
+
+void TestLiveNoMic::bringSoundServerLater()
+{
+    QVERIFY(m_fx->startListedMeeting());
+    QCOMPARE(w<QComboBox>("comboAudioSourceRealtimeConf")->count(), 0);
+    click("btnRealTimeConfStartBack");
+    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    showSoundServer();
 }
 
 void TestLiveNoMic::withoutMicrophoneNothingStarts()
@@ -115,14 +228,9 @@ void TestLiveNoMic::withoutMicrophoneNothingStarts()
 
 void TestLiveNoMic::soundServerStartedLaterIsOffered()
 {
-    QVERIFY(m_fx->startListedMeeting());
-    QCOMPARE(w<QComboBox>("comboAudioSourceRealtimeConf")->count(), 0);
-    click("btnRealTimeConfStartBack");
-    QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
-
+    bringSoundServerLater();
     // The server is there now: the next opening offers its default input,
     // and it records.
-    showSoundServer();
     QVERIFY(m_fx->startListedMeeting());
     auto *combo = w<QComboBox>("comboAudioSourceRealtimeConf");
     QVERIFY(combo->count() > 0);
@@ -135,6 +243,125 @@ void TestLiveNoMic::soundServerStartedLaterIsOffered()
     QTRY_VERIFY(QFileInfo(pcm).size() > 0);
 }
 
+// The pipe microphone through ALSA's bridge, which reports idle while no
+// sound comes: pause and continue close and open the capture, and 停止 ends
+// the capture and the engine session, whether the pipe gave sound before or
+// nothing at all. A recording that captured nothing is neither uploaded, nor
+// asked about, nor offered again; what the microphone says after the stop
+// reaches neither the page, nor the engine, nor a file; and quitting later
+// finds no recording to save.
+void TestLiveNoMic::stopEndsTheCaptureOfASilentInput_data()
+{
+    QTest::addColumn<bool>("spoken");
+    QTest::newRow("nothing captured") << false;
+    QTest::newRow("sound, then silence") << true;
+}
+
+void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
+{
+    QFETCH(bool, spoken);
+    bringSoundServerLater();
+    MicrophonePipe mic;
+    const QString noMic = mic.open();
+    if (!noMic.isEmpty())
+        QSKIP(qPrintable(noMic));
+    QVERIFY(m_fx->startListedMeeting());
+    const auto device = w<QComboBox>("comboAudioSourceRealtimeConf")->currentData().value<QAudioDeviceInfo>();
+    QCOMPARE(device.realm(), QStringLiteral("alsa"));
+    QCOMPARE(device.deviceName(), QStringLiteral("pulse"));
+    m_fx->standIn().reply("realtimeconf/SaveContent", R"({"status":"success","message":"保存成功"})");
+    RecordSpeech *recorder = m_fx->window()->recordSpeech();
+    QPushButton *start = w<QPushButton>("btnStartRecordRealtimeConf");
+
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(start->text(), QStringLiteral("暂停"));
+    QTRY_COMPARE(engineFrames("open").size(), 1);
+    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    const QString wav = meetingWav();
+    const QByteArray said = MicrophonePipe::tone(1000);
+    if (spoken) {
+        QCOMPARE(mic.write(said), qint64(said.size()));
+        QTRY_COMPARE(QFileInfo(wav + ".pcm").size(), qint64(said.size()));
+    } else {
+        QCOMPARE(recorder->getState(), QAudio::IdleState);
+    }
+
+    // Paused, the microphone is off; continued, it records again.
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(start->text(), QStringLiteral("继续"));
+    QTRY_COMPARE(sourceOutputs(), QString());
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(start->text(), QStringLiteral("暂停"));
+    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    QCOMPARE(engineFrames("open").size(), 1);
+
+    click("btnStopRecordRealtimeConf");
+    QTRY_COMPARE(sourceOutputs(), QString());
+    QVERIFY(!recorder->hasOpenRecording());
+    QTRY_COMPARE(engineFrames("close").size(), 1);
+    if (spoken) {
+        // Kept and uploaded as usual; the save takes the engine's sentences
+        // and the kept-sentence file goes.
+        QVERIFY(m_fx->waitForRequests("realtimeconf", "uploadtranstask", 1, 20000));
+        QVERIFY(m_fx->waitForRequests("realtimeconf", "SaveContent", 1, 20000));
+        QTRY_VERIFY(!QFile::exists(wav + ".sentences"));
+        const QByteArray bytes = readFile(wav);
+        QVERIFY(isWholeWav(bytes));
+        QVERIFY(bytes.mid(44) == said);
+    } else {
+        QTRY_COMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("没有录到声音，录音未保存"));
+        QVERIFY(engineFrames("binary").isEmpty());
+        QVERIFY(m_fx->requests("uploadvoice").isEmpty());
+        QVERIFY(m_fx->requests("realtimeconf", "uploadtranstask").isEmpty());
+        for (const QString &path : {wav, wav + ".sentences", CMainWnd::unsentMarker(wav)})
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+    }
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
+    QCOMPARE(start->text(), QStringLiteral("开始"));
+
+    // The microphone speaks again: a listener of its own hears it, the
+    // meeting does not.
+    const int frames = QJsonDocument::fromJson(m_fx->standIn().control("engine-frames")).array().size();
+    const QByteArray journal = readFile(wav + ".sentences");
+    const QString page = spoken ? QString() : pageText();
+    QProcess listener;
+    listener.start(QStringLiteral("parec"),
+                   {"-d", "fifosrc", "--raw", "--format=s16le", "--rate=16000", "--channels=1"});
+    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    const QByteArray later = MicrophonePipe::tone(1000) + QByteArray(32000, '\0');
+    QCOMPARE(mic.write(later), qint64(later.size()));
+    qint64 heard = 0;
+    QTRY_VERIFY((heard += listener.readAllStandardOutput().size()) >= later.size());
+    listener.kill();
+    listener.waitForFinished();
+    const auto reached = [&] {
+        return QJsonDocument::fromJson(m_fx->standIn().control("engine-frames")).array().size() != frames
+               || QFile::exists(wav + ".pcm") || readFile(wav + ".sentences") != journal;
+    };
+    QVERIFY(!QTest::qWaitFor(reached, 2000));
+    if (!spoken) {
+        QCOMPARE(pageText(), page);
+        // Reopened, the meeting has nothing to offer.
+        click("btnRealTimeConfStartBack");
+        QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+        QVERIFY(m_fx->startListedMeeting());
+        QVERIFY(!w<QLabel>("labRealTimeConfStartTip")->text().contains(QStringLiteral("已恢复")));
+        QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
+    }
+
+    // Ended later (as a termination signal ends it), the program has no
+    // recording left to save.
+    WarningLog::lines.clear();
+    {
+        WarningLog log;
+        QCOMPARE(ExitCatcher::waitForExit([] { QCoreApplication::quit(); }), 0);
+    }
+    QVERIFY2(WarningLog::lines.filter(QStringLiteral("recording failed")).isEmpty(),
+             qPrintable(WarningLog::lines.join('\n')));
+    QVERIFY(!QFile::exists(wav + ".pcm"));
+}
+
 int main(int argc, char **argv)
 {
     // No sound server where the program looks when it starts.
@@ -142,7 +369,8 @@ int main(int argc, char **argv)
     g_serverAddress = qgetenv("PULSE_SERVER");
     const QString missing =
         QDir::temp().filePath(QStringLiteral("no-sound-server-%1").arg(QCoreApplication::applicationPid()));
-    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(missing));
+    g_missingServer = "unix:" + QFile::encodeName(missing);
+    hideSoundServer();
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

@@ -78,6 +78,11 @@ QAudio::State RecordPlayer::getRecordState()
     return m_AudioInput ? m_AudioInput->state() : QAudio::IdleState;
 }
 
+bool RecordPlayer::isRecording() const
+{
+    return m_AudioInput;
+}
+
 bool RecordPlayer::startRecord()
 {
     if (!m_AudioInput) {
@@ -156,17 +161,6 @@ void RecordPlayer::releaseCapture()
     m_AudioInput->deleteLater();
     m_AudioInput = nullptr;
     m_InputStream = nullptr;
-}
-
-bool RecordPlayer::resumeRecord()
-{
-    if (!m_AudioInput)
-        return false;
-    m_AudioInput->resume();
-    if (m_AudioInput->state() != QAudio::ActiveState)
-        return false;
-    m_RecordTimer.start();
-    return true;
 }
 
 void RecordPlayer::slot_readyRead()

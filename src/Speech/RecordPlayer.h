@@ -23,10 +23,12 @@ public:
 
     void Init();
     void setAudioFilePath(QString path);
+    // The capture device's momentary state (a silent input reports idle).
     QAudio::State getRecordState();
+    // A recording was started and not stopped yet, whatever the device says.
+    bool isRecording() const;
     bool startRecord();
     bool stopRecord();
-    bool resumeRecord();
     // The longest recording, 30000 ms; tests shorten it.
     void setRecordMaxTime(qint64 ms) { m_RecordMaxTime = ms; }
 

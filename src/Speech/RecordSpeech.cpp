@@ -64,6 +64,7 @@ QAudioFormat RecordSpeech::m_AudioFormat;
 QAudioDeviceInfo RecordSpeech::m_AudioDeviceInfo;
 QAudioInput *RecordSpeech::m_AudioInput = nullptr;
 QIODevice *RecordSpeech::m_InputStream = nullptr;
+bool RecordSpeech::m_CapturePaused = false;
 QString RecordSpeech::m_VoicePath;
 QString RecordSpeech::m_MeetingName;
 QWebSocket *RecordSpeech::m_RecvWs = nullptr;
@@ -267,14 +268,18 @@ void RecordSpeech::createDataRecvWS()
 // and limited; a retry already waiting absorbs further triggers.
 void RecordSpeech::reConnect()
 {
-    // A recording whose device has not delivered yet (idle) is running too;
-    // a stopped one is not reconnected, a paused one once it resumes.
-    if (!m_AudioInput || m_RecognitionEnded || m_AudioInput->state() == QAudio::StoppedState)
+    // The recording's own state counts, not the device's (a silent input is
+    // idle while it runs): a stopped recording is not reconnected, a paused
+    // one once it resumes, and one whose device failed has nothing more to
+    // recognise.
+    if (!m_AudioInput || m_RecognitionEnded)
         return;
-    if (m_AudioInput->state() == QAudio::SuspendedState) {
+    if (m_CapturePaused) {
         m_ReconnectOnResume = true;
         return;
     }
+    if (m_AudioInput->state() == QAudio::StoppedState)
+        return;
     m_WsEstablished = false;
     const QAbstractSocket::SocketState state = m_RecvWs->state();
     if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState
@@ -379,8 +384,15 @@ void RecordSpeech::onConnected()
 void RecordSpeech::sendStopMessage()
 {
     resetRecovery();
-    if (!isConnected() || m_Stopping)
+    if (m_Stopping)
         return;
+    if (!isConnected()) {
+        // A connection still opening would start a transcription after the
+        // stop: the engine session ends here too.
+        if (m_RecvWs->state() != QAbstractSocket::UnconnectedState)
+            m_RecvWs->abort();
+        return;
+    }
     const QJsonObject header{{QStringLiteral("appkey"), m_AppKey},
                              {QStringLiteral("message_id"), m_MessageId},
                              {QStringLiteral("name"), QStringLiteral("StopTranscription")},
@@ -597,9 +609,19 @@ QAudio::State RecordSpeech::getState() const
     return m_AudioInput ? m_AudioInput->state() : QAudio::IdleState;
 }
 
+bool RecordSpeech::hasOpenRecording() const
+{
+    return m_AudioInput;
+}
+
+bool RecordSpeech::isPaused() const
+{
+    return m_AudioInput && m_CapturePaused;
+}
+
 bool RecordSpeech::isRecording() const
 {
-    return m_AudioInput && m_AudioInput->state() == QAudio::ActiveState;
+    return m_AudioInput && !m_CapturePaused;
 }
 
 bool RecordSpeech::startSpeechRecord()
@@ -647,19 +669,35 @@ bool RecordSpeech::startRecord()
         connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordSpeech::slotStateChanged);
         connect(m_AudioInput, &QAudioInput::notify, this, &RecordSpeech::slotNotify);
     }
-    m_InputStream = m_AudioInput->start();
-    if (!m_InputStream) {
-        qWarning() << "startRecord: cannot open the microphone" << m_AudioDeviceInfo.deviceName()
-                   << m_AudioInput->error();
+    if (!openInputStream()) {
         abandonStart();
         notify(QStringLiteral("speech"), 1001, QStringLiteral("无法打开麦克风，未开始录音"));
         return false;
     }
-    connect(m_InputStream, &QIODevice::readyRead, this, &RecordSpeech::slotReadAudio, Qt::UniqueConnection);
     notify(QStringLiteral("audiostart"), 0, tr("Recording to %1").arg(m_VoicePath));
     if (m_AudioInput && m_AudioInput->state() == QAudio::ActiveState)
         m_CacheTimer->start();
     return true;
+}
+
+bool RecordSpeech::openInputStream()
+{
+    m_InputStream = m_AudioInput->start();
+    if (!m_InputStream) {
+        qWarning() << "cannot open the microphone" << m_AudioDeviceInfo.deviceName() << m_AudioInput->error();
+        return false;
+    }
+    connect(m_InputStream, &QIODevice::readyRead, this, &RecordSpeech::slotReadAudio, Qt::UniqueConnection);
+    return true;
+}
+
+void RecordSpeech::closeInputStream()
+{
+    // Stopping deletes the stream the capture object handed out.
+    if (m_InputStream)
+        disconnect(m_InputStream, nullptr, this, nullptr);
+    m_InputStream = nullptr;
+    m_AudioInput->stop();
 }
 
 void RecordSpeech::slotReadAudio()
@@ -667,7 +705,9 @@ void RecordSpeech::slotReadAudio()
     if (!m_InputStream)
         return;
     const QByteArray chunk = m_InputStream->readAll();
-    if (!chunk.isEmpty() && isConnected())
+    if (chunk.isEmpty())
+        return;
+    if (isConnected())
         sendAudio(chunk);
     m_CapturedBytes += chunk.size();
     SpeechCb cb;
@@ -727,26 +767,36 @@ void RecordSpeech::onPcmWriteFailed()
                            : QStringLiteral("录音写入失败，已录下的部分保存在%1").arg(m_VoicePath));
 }
 
+// A pause closes the capture rather than suspending it: the microphone is
+// off while the page says paused, and Qt's ALSA input neither suspends while
+// it is idle (a silent microphone) nor comes back from a suspend once its
+// sound has stopped. What the device has already delivered is recorded
+// first.
 bool RecordSpeech::pauseSpeechRecord()
 {
-    if (!m_AudioInput)
+    if (!isRecording())
         return false;
-    m_AudioInput->suspend();
-    notify(QStringLiteral("audiopause"), 0, tr("Paused"));
-    if (!m_AudioInput || m_AudioInput->state() != QAudio::SuspendedState)
-        return false;
+    slotReadAudio();
+    closeInputStream();
+    m_CapturePaused = true;
     m_CacheTimer->stop();
+    notify(QStringLiteral("audiopause"), 0, tr("Paused"));
     return true;
 }
 
 bool RecordSpeech::resumeSpeechRecord()
 {
-    if (!m_AudioInput)
+    if (!isPaused())
         return false;
-    m_AudioInput->resume();
+    if (!openInputStream()) {
+        // The microphone went away during the pause: the recording ends with
+        // what it holds.
+        stopSpeechRecord();
+        notify(QStringLiteral("speech"), 1001, QStringLiteral("无法重新打开麦克风，录音已停止"));
+        return false;
+    }
+    m_CapturePaused = false;
     notify(QStringLiteral("audioremuse"), 0, tr("Recording to %1").arg(m_VoicePath));
-    if (!m_AudioInput || m_AudioInput->state() != QAudio::ActiveState)
-        return false;
     m_CacheTimer->start();
     if (m_ReconnectOnResume) {
         m_ReconnectOnResume = false;
@@ -762,12 +812,9 @@ bool RecordSpeech::stopSpeechRecord()
         return false;
     }
     bool saved = true;
+    // The capture ends whatever the device reports (a silent input is idle).
     if (m_AudioInput) {
-        // Stopping deletes the stream the capture object handed out.
-        if (m_InputStream)
-            disconnect(m_InputStream, nullptr, this, nullptr);
-        m_InputStream = nullptr;
-        m_AudioInput->stop();
+        closeInputStream();
         m_CacheTimer->stop();
         // A recording whose file missed audio is no success, WAV or not.
         saved = writeWavFile() && !m_PcmWriteFailed;
@@ -883,6 +930,7 @@ void RecordSpeech::releaseAudioInput()
     m_AudioInput->deleteLater();
     m_AudioInput = nullptr;
     m_InputStream = nullptr;
+    m_CapturePaused = false;
 }
 
 void RecordSpeech::slotCacheTimeout()

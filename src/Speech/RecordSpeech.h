@@ -81,7 +81,14 @@ public:
     // about its recording.
     void setMeetingName(const QString &name);
     void initRecord();
+    // The capture device's momentary state; a silent input may report idle
+    // (or active, or stopped while paused) whatever the recording does.
     QAudio::State getState() const;
+    // A recording was started and not stopped yet, paused or not. This, not
+    // the device's state, says whether there is a recording to end.
+    bool hasOpenRecording() const;
+    bool isPaused() const;
+    // A recording is open and not paused.
     bool isRecording() const;
     bool startSpeechRecord();
     bool pauseSpeechRecord();
@@ -132,6 +139,8 @@ private:
     bool startRecord();
     void abandonStart();
     void releaseAudioInput();
+    bool openInputStream();
+    void closeInputStream();
     bool writeWavFile();
     bool continueRecording();
     static void removeMerged(const QString &pcmPath);
@@ -178,6 +187,8 @@ private:
     static QAudioDeviceInfo m_AudioDeviceInfo;
     static QAudioInput *m_AudioInput;
     static QIODevice *m_InputStream;
+    // The open recording is paused: its capture is stopped until it resumes.
+    static bool m_CapturePaused;
     static QString m_VoicePath;
     static QString m_MeetingName;
     // Made by the first client; a pointer, as a socket cannot exist before

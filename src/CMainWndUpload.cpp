@@ -9,6 +9,7 @@
 #include "CMainWndForm.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 // Where a finished upload is registered. Each page that uploads audio has
 // its path word here.
@@ -112,6 +113,8 @@ void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString model
     // The upload's own path word says what it was, whichever page is open now.
     const UploadRoute *route = uploadRoute(path);
     if (!route) {
+        qWarning().noquote() << QStringLiteral("upload %1 (%2): not registered, no such kind of upload")
+                                    .arg(newId, path);
         showLoading(false, QString(), 0);
         UiHelper::ShowMessageBoxError(QStringLiteral("上传失败:无法识别的上传类别"));
         return;
@@ -130,12 +133,16 @@ void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString model
 
     const ServerReply reply = ServerReply::parse(postToServer(route->endpoint, fields));
     if (!reply.isUsable()) {
+        qWarning().noquote() << QStringLiteral("upload %1 (%2): registration failed: no usable reply from the server")
+                                    .arg(newId, path);
         showLoading(false, QString(), 0);
         if (!liveUploadFailed(QStringLiteral("服务端出错!")))
             UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));
         return;
     }
     if (!reply.isSuccess()) {
+        qWarning().noquote() << QStringLiteral("upload %1 (%2): registration refused: the server said: %3")
+                                    .arg(newId, path, reply.message());
         slot_sendMessage(QStringLiteral("上传失败:%1").arg(reply.message()), 0, 0);
         return;
     }

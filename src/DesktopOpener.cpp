@@ -27,9 +27,33 @@ void tellCannotStart(const QString &target)
         QStringLiteral("无法打开“%1”：系统中没有能打开它的程序（请安装 xdg-utils）。").arg(target));
 }
 
+// Set once the application's event loop has ended.
+bool loopEnded = false;
+
+// Whether the program is on its way out: its event loop has ended (a long
+// recording may still be written, the upload worker may still be ending) or
+// the application object is being destroyed, which ends the openers still
+// running and reads their exit. Nobody is there to answer a box then, and a
+// widget made while the application object goes takes the program down.
+bool quitting()
+{
+    return loopEnded || QCoreApplication::closingDown();
+}
+
+void watchForQuit()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { loopEnded = true; });
+}
+
 void tellOpenerFailed(const QString &target, int exitCode)
 {
     qWarning().noquote() << "xdg-open exited with" << exitCode << "on" << target;
+    if (quitting())
+        return;
     UiHelper::ShowMessageBoxError(
         QStringLiteral("无法打开“%1”：系统中没有能打开它的程序，或该程序启动失败。").arg(target));
 }
@@ -40,9 +64,11 @@ void tellOpenerFailed(const QString &target, int exitCode)
 // once it has exited. The opener may hand off and exit at once, or stay for
 // as long as the program it started: its exit status is read whenever it
 // comes. An opener ended by a signal (the program quitting, the session
-// ending) has nothing to report.
+// ending) has nothing to report; a failure reported while the program
+// quits is logged only.
 bool startOpener(const QString &target, const QString &shownTarget)
 {
+    watchForQuit();
     auto *opener = new QProcess(QCoreApplication::instance());
     opener->setProgram(QStringLiteral("xdg-open"));
     opener->setArguments({target});

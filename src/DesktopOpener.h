@@ -11,8 +11,9 @@ class QUrl;
 // argument, never through a shell, and the opener is not waited for: a slow
 // or hanging program never holds the window. Its exit is read when it comes,
 // and an opener that says it failed (no program for the file, say) is told to
-// the user, as one that cannot be started is. Tests set a hook that records
-// the target instead of starting anything.
+// the user, as one that cannot be started is; one that fails once the
+// program is quitting is logged only. Tests set a hook that records the
+// target instead of starting anything.
 class DesktopOpener
 {
 public:

@@ -161,6 +161,7 @@ bool UploadVoiceThread::takeNext(HttpConnection *connection)
         return false;
     }
     m_job = m_waiting.dequeue();
+    m_serverSaid.clear();
     m_activeRun = m_job.running;
     // A request object of its own: aborting this upload leaves the next one's alone.
     m_Request = std::make_unique<TolvBase>();
@@ -205,6 +206,13 @@ bool UploadVoiceThread::replaced(quint64 upload)
 void UploadVoiceThread::fail(const char *key)
 {
     const QString message = tr(key);
+    const QString upload = QStringLiteral("upload %1 (%2)").arg(m_job.newId, m_job.path);
+    if (qstrcmp(key, "CANCEL_UPLOAD_AUDIO") == 0)
+        qInfo().noquote() << upload << "called off";
+    else if (m_serverSaid.isEmpty())
+        qWarning().noquote() << upload << "failed:" << message;
+    else
+        qWarning().noquote() << upload << "failed:" << message << QStringLiteral("(%1)").arg(m_serverSaid);
     report([this, message] { emit sign_sendMessage(message, 0, 0); });
 }
 
@@ -366,13 +374,18 @@ bool UploadVoiceThread::UploadFileVoiceTrans(const QString &filePath, const QStr
         m_Request->addQueryParam(QStringLiteral("path"), path);
         reply = m_Request->postData(url);
     }
-    // An empty reply is a network failure (the transport logged it).
-    if (reply.isEmpty())
+    const QString post = isFinish ? QStringLiteral("finish") : QStringLiteral("part %1").arg(num);
+    // An empty reply is a network failure (the transport logged its reason).
+    if (reply.isEmpty()) {
+        m_serverSaid = QStringLiteral("%1: no reply from the server").arg(post);
         return false;
+    }
     const QJsonObject obj = QJsonDocument::fromJson(reply).object();
     const QString status = obj.value(QStringLiteral("status")).toString();
-    if (obj.contains(QStringLiteral("status")) && obj.contains(QStringLiteral("message"))
-        && status != QLatin1String("success"))
-        qDebug().noquote() << "保存失败:" + obj.value(QStringLiteral("message")).toString() + "  " + filePath;
-    return status == QLatin1String("success");
+    if (status == QLatin1String("success"))
+        return true;
+    const QString message = obj.value(QStringLiteral("message")).toString();
+    m_serverSaid = obj.contains(QStringLiteral("status")) ? QStringLiteral("%1: the server said: %2").arg(post, message)
+                                                          : QStringLiteral("%1: no usable reply from the server").arg(post);
+    return false;
 }

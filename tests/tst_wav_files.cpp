@@ -2,7 +2,9 @@
 #include "LiveSentenceJournal.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
+#include "Speech/SpeechAudioFormat.h"
 #include "WavBytes.h"
+#include "public/PcmAppendRecord.h"
 #include "public/WavHeader.h"
 #include "public/WaveFile.h"
 #include "public/WaveFileWriter.h"
@@ -328,56 +330,112 @@ void TestWavFiles::appendStopsAtTheRiffLimit()
     QFile::remove(pcm);
 }
 
-// A PCM file left beside a meeting's recording when it opens. One that an
-// earlier append already put at the recording's end (the header reached the
-// disk, the removal of the PCM file did not) is not taken in again; any
-// other is appended. Either way it goes.
+// A PCM file left beside a meeting's recording when it opens, and what
+// became of its append before the program ended: none began (a crash while
+// recording), it completed and only the PCM file's removal was lost, or it
+// was cut short (a crash, a power loss, a full disk) after its audio went
+// past the declared end or before any did. Audio the header does not hold
+// is taken in, once; what the header holds is not taken in again. Neither
+// silence that repeats the recording's last bytes nor the files' times
+// (a clock set back) change that. Where the header holds neither the state
+// before the append nor its end, the PCM file stays whole and is reported.
 void TestWavFiles::recoveryTakesAudioInOnce_data()
 {
-    QTest::addColumn<QByteArray>("before"); // empty: no recording yet
+    QTest::addColumn<QByteArray>("before"); // the recording before; empty: none yet
     QTest::addColumn<QByteArray>("pcm");
-    QTest::addColumn<bool>("pcmWrittenLater"); // than the recording
+    QTest::addColumn<QString>("append");    // what became of the append of pcm
+    QTest::addColumn<int>("wavLaterSecs");  // the recording's time less the PCM file's
     QTest::addColumn<bool>("recovered");
     QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("kept");         // the PCM file stays, reported
     const QByteArray a = samples16({1, 2, 3, 4});
     const QByteArray b = samples16({-5, -6, -7});
     const QByteArray c = samples16({8, 9});
-    const QByteArray quiet = samples16({0, 0, 0});
-    QTest::newRow("already at the end") << meetingWav(a + b) << b << false << true << meetingWav(a + b);
-    QTest::newRow("already the whole recording") << meetingWav(b) << b << false << true << meetingWav(b);
-    QTest::newRow("already there, half a sample left by a crash")
-        << meetingWav(a + b) << b + QByteArray(1, '\x7f') << false << true << meetingWav(a + b);
-    QTest::newRow("not at the end") << meetingWav(a + b) << c << false << true << meetingWav(a + b + c);
-    QTest::newRow("longer than the recording") << meetingWav(b) << a + b << false << true << meetingWav(b + a + b);
-    // A silent microphone gives the same bytes again: recorded after the
-    // recording was last written, they are new audio.
-    QTest::newRow("same bytes recorded later")
-        << meetingWav(a + quiet) << quiet << true << true << meetingWav(a + quiet + quiet);
-    QTest::newRow("empty") << meetingWav(a) << QByteArray() << false << false << meetingWav(a);
-    QTest::newRow("no recording yet") << QByteArray() << b << true << true << meetingWav(b);
+    const QByteArray silence5s(160000, '\0');
+    const QByteArray silence3s(96000, '\0');
+    const QByteArray silentTalk = meetingWav(a + silence5s);
+    const QByteArray silentTalkOn = meetingWav(a + silence5s + silence3s);
+
+    QTest::newRow("crash while recording") << meetingWav(a) << b << "none" << 0 << true << meetingWav(a + b)
+                                           << false;
+    QTest::newRow("crash while recording silence, clock set back")
+        << silentTalk << silence3s << "none" << 3600 << true << silentTalkOn << false;
+    QTest::newRow("crash while recording the first time") << QByteArray() << b << "none" << 0 << true
+                                                           << meetingWav(b) << false;
+    QTest::newRow("removal lost after an append") << meetingWav(a) << b << "done" << 0 << true << meetingWav(a + b)
+                                                  << false;
+    QTest::newRow("removal lost after an append of silence, clock moved on")
+        << silentTalk << silence3s << "done" << -3600 << true << silentTalkOn << false;
+    QTest::newRow("removal lost after the first recording") << QByteArray() << b << "done" << 0 << true
+                                                            << meetingWav(b) << false;
+    QTest::newRow("removal lost, half a sample left by a crash")
+        << meetingWav(a) << b + QByteArray(1, '\x7f') << "done" << 0 << true << meetingWav(a + b) << false;
+    QTest::newRow("append of silence cut short after silence")
+        << silentTalk << silence3s << "header lost" << 10 << true << silentTalkOn << false;
+    QTest::newRow("append cut short before its audio")
+        << silentTalk << silence3s << "nothing written" << 10 << true << silentTalkOn << false;
+    QTest::newRow("first recording cut short") << QByteArray() << b << "header lost" << 10 << true
+                                               << meetingWav(b) << false;
+    QTest::newRow("recording changed since") << meetingWav(a) << b << "recording changed" << 0 << false
+                                             << meetingWav(a + c) << true;
+    QTest::newRow("leftover changed since") << meetingWav(a) << b << "pcm changed" << 0 << false
+                                            << meetingWav(a + b) << true;
+    QTest::newRow("empty") << meetingWav(a) << QByteArray() << "none" << 0 << false << meetingWav(a) << false;
+    QTest::newRow("record left without its leftover") << meetingWav(a) << b << "pcm removed" << 0 << false
+                                                      << meetingWav(a + b) << false;
 }
 
 void TestWavFiles::recoveryTakesAudioInOnce()
 {
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, pcm);
-    QFETCH(bool, pcmWrittenLater);
+    QFETCH(QString, append);
+    QFETCH(int, wavLaterSecs);
     QFETCH(bool, recovered);
     QFETCH(QByteArray, after);
+    QFETCH(bool, kept);
     const QString wav = m_dir.filePath(QStringLiteral("recovered.wav"));
-    QFile::remove(wav);
-    QVERIFY(writeFile(wav + ".pcm", pcm));
-    if (!before.isEmpty()) {
+    const QString pcmPath = wav + ".pcm";
+    const QString record = PcmAppendRecord::pathFor(pcmPath);
+    for (const QString &path : {wav, pcmPath, record})
+        QFile::remove(path);
+    if (!before.isEmpty())
         QVERIFY(writeFile(wav, before));
-        const QDateTime written = QDateTime::currentDateTime().addSecs(-60);
-        QVERIFY(setModified(wav, written));
-        QVERIFY(setModified(wav + ".pcm", written.addSecs(pcmWrittenLater ? 10 : -10)));
+    QVERIFY(writeFile(pcmPath, pcm));
+    if (append != QLatin1String("none")) {
+        // The append as the stop makes it, its PCM file and record left as
+        // a lost removal leaves them; then what cut it short undone.
+        QString error;
+        QVERIFY2(WavHeader::appendPcm(pcmPath, wav, SpeechAudioFormat::pcm(), &error), qPrintable(error));
+        QVERIFY(QFile::exists(record));
+        QFile file(wav);
+        if (append == QLatin1String("header lost"))
+            QVERIFY(file.open(QIODevice::ReadWrite)
+                    && file.write(before.isEmpty() ? meetingWav(QByteArray()) : before.left(44)) == 44);
+        else if (append == QLatin1String("nothing written"))
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(before) == before.size());
+        else if (append == QLatin1String("recording changed"))
+            QVERIFY(writeFile(wav, after));
+        else if (append == QLatin1String("pcm changed"))
+            QVERIFY(writeFile(pcmPath, pcm + samples16({1})));
+        else if (append == QLatin1String("pcm removed"))
+            QVERIFY(QFile::remove(pcmPath));
     }
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-7200);
+    if (QFile::exists(wav))
+        QVERIFY(setModified(wav, written.addSecs(wavLaterSecs)));
+    if (QFile::exists(pcmPath))
+        QVERIFY(setModified(pcmPath, written));
+    const QByteArray leftover = readFile(pcmPath);
+
     QString error;
     QCOMPARE(RecordSpeech::recoverLeftover(wav, &error), recovered);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(error.isEmpty() != kept, qPrintable(error));
     QCOMPARE(readFile(wav), after);
-    QVERIFY(!QFile::exists(wav + ".pcm"));
+    QCOMPARE(QFile::exists(pcmPath), kept);
+    QCOMPARE(QFile::exists(record), kept);
+    if (kept)
+        QCOMPARE(readFile(pcmPath), leftover);
 }
 
 // The files of a meeting hold what was said: with a umask that lets anyone

@@ -25,6 +25,7 @@
 #include "Speech/StreamPlayer.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
+#include "public/PcmAppendRecord.h"
 #include "public/WavHeader.h"
 
 #include <QAction>
@@ -953,8 +954,9 @@ void TestLiveMeeting::terminatedWhileTheRecordingCannotBeWritten()
 }
 
 // A power loss right after a stop: the recording's new header reached the
-// disk, the removal of the raw audio did not. The meeting opens with its
-// recording as it was, the raw audio gone, and offers the upload.
+// disk, the removal of the raw audio (and of the record of its append) did
+// not. The meeting opens with its recording as it was, the raw audio gone,
+// and offers the upload.
 void TestLiveMeeting::leftoverAlreadyInTheRecordingIsNotAddedAgain()
 {
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
@@ -964,16 +966,17 @@ void TestLiveMeeting::leftoverAlreadyInTheRecordingIsNotAddedAgain()
     for (int i = 0; i < audio.size(); ++i)
         audio[i] = char(i * 7);
     const QByteArray recording = WavHeader::toBytes(WavHeader::make(1, 16000, 16, quint32(audio.size()))) + audio;
-    QVERIFY(writeFile(wav, recording));
+    QVERIFY(writeFile(wav, WavHeader::toBytes(WavHeader::make(1, 16000, 16, 32000)) + audio.left(32000)));
     QVERIFY(writeFile(wav + ".pcm", audio.right(32000)));
-    QFile pcm(wav + ".pcm");
-    QVERIFY(pcm.open(QIODevice::ReadWrite));
-    QVERIFY(pcm.setFileTime(QFileInfo(wav).lastModified().addSecs(-2), QFileDevice::FileModificationTime));
-    pcm.close();
+    // The stop's own append, up to where the power went.
+    QString error;
+    QVERIFY2(WavHeader::appendPcm(wav + ".pcm", wav, SpeechAudioFormat::pcm(), &error), qPrintable(error));
+    QCOMPARE(readFile(wav), recording);
     m_fx->boxes().queueAnswer(0);
     openMeeting();
     QCOMPARE(readFile(wav), recording);
     QVERIFY(!QFile::exists(wav + ".pcm"));
+    QVERIFY(!QFile::exists(PcmAppendRecord::pathFor(wav + ".pcm")));
     QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(), QStringLiteral("已恢复上次未完成的录音"));
     QTRY_VERIFY(m_fx->boxes().texts().contains(QStringLiteral("本会议的录音尚未上传，是否现在上传？")));
 }

@@ -1,7 +1,9 @@
 // Uploads from the offline and fast transcription forms through the real
 // upload worker to the stand-in: the parts, the registration routed by the
 // upload's own path word, and the task polling that follows, with its
-// failures, suspension and resumption.
+// failures (and their lines in the program's log), suspension and
+// resumption.
+#include "AppStartup.h"
 #include "CMainWnd.h"
 #include "DateTime/DateTimeEdit.h"
 #include "MainWndFixture.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -70,6 +74,34 @@ bool writeWav(const QString &path, qint64 totalBytes)
            && file.write(QByteArray(int(dataBytes), '\0')) == dataBytes;
 }
 
+// The program's log while it lives: messages go to data/log in the working
+// folder, as the program's own do.
+class ProgramLog
+{
+public:
+    ProgramLog() : m_previous(qInstallMessageHandler(outputMessage)) {}
+    ~ProgramLog() { qInstallMessageHandler(m_previous); }
+
+    QStringList lines() const
+    {
+        QFile file(QStringLiteral("data/log/%1.log").arg(QDate::currentDate().toString("yyyy_MM_dd")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+private:
+    QtMessageHandler m_previous;
+};
+
+// An address on this machine where nothing listens.
+QString unreachableUrl()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+}
+
 const QStringList kRegistration{"username", "userid", "serial", "newid", "taskname", "modelname", "modelnewid",
                                 "filename", "action"};
 const QStringList kOffLineRegistration{"username",  "userid",    "serial",  "newid",    "taskname",
@@ -92,6 +124,8 @@ private slots:
     void lateReportOfAReplacedUploadIsIgnored();
     void taskStateFailures();
     void registrationFailures();
+    void failuresAreLogged_data();
+    void failuresAreLogged();
 
 private:
     template <class T> T *w(const QString &name) { return m_fx->find<T>(name); }
@@ -492,6 +526,51 @@ void TestMainWndUpload::registrationFailures()
     QCOMPARE(finished.size(), finishedBefore + 1);
     QCOMPARE(m_fx->requests("voicefast", "uploadtranstask").last().field("filename"),
              finished.last().field("fileName"));
+}
+
+void TestMainWndUpload::failuresAreLogged_data()
+{
+    QTest::addColumn<QJsonObject>("script"); // none: the server cannot be reached
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("upload refused")
+        << QJsonObject{{"target", "uploadvoice"}, {"body", QString::fromUtf8(refused("请上传音频"))}, {"times", 1}}
+        << "无法上传音频！" << "failed: 无法上传音频！ (part 1: the server said: 请上传音频)";
+    QTest::newRow("registration refused")
+        << QJsonObject{{"target", "voicefast/uploadtranstask"},
+                       {"body", QString::fromUtf8(refused("音频文件不存在"))}}
+        << "上传失败:音频文件不存在" << "registration refused: the server said: 音频文件不存在";
+    QTest::newRow("registration answered with an HTTP error")
+        << QJsonObject{{"target", "voicefast/uploadtranstask"}, {"mode", "httperror"}, {"status", 502}}
+        << "服务端出错!" << "registration failed: no usable reply from the server";
+    QTest::newRow("server unreachable") << QJsonObject() << "无法上传音频！"
+                                        << "failed: 无法上传音频！ (part 1: no reply from the server)";
+}
+
+// Every failed upload leaves a line in the log: the record, the kind of
+// upload and what the server said (or that it said nothing), and nothing of
+// the login's secret.
+void TestMainWndUpload::failuresAreLogged()
+{
+    QFETCH(QJsonObject, script);
+    QFETCH(QString, told);
+    QFETCH(QString, logged);
+    const ProgramLog log;
+    QVERIFY(m_fx->openWindow());
+    openForm("btnTabVoiceFast", "btnVoiceFastUploadVoice", "btnVoiceFastSelectFile", wav("d.wav", 30000));
+    if (script.isEmpty())
+        m_fx->workDir().writeAppConfig(unreachableUrl());
+    else
+        m_fx->standIn().script(script);
+    click("btnCreateVoiceFastSave");
+    QTRY_COMPARE_WITH_TIMEOUT(m_fx->boxes().texts(), QStringList{told}, 15000);
+
+    const QStringList lines = log.lines();
+    const QStringList failures = lines.filter(logged);
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures.first().startsWith(QLatin1String("Warning:")), qPrintable(failures.first()));
+    QVERIFY2(failures.first().contains(QLatin1String("(voicefast)")), qPrintable(failures.first()));
+    QVERIFY(lines.filter(QStringLiteral("0123456789abcdef0123456789abcdef")).isEmpty());
 }
 
 int main(int argc, char *argv[])

@@ -2,6 +2,7 @@
 
 #include "Speech/SpeechAudioFormat.h"
 #include "CommonUtils.h"
+#include "public/PcmAppendRecord.h"
 #include "public/WavHeader.h"
 
 #include <QAudioInput>
@@ -861,18 +862,31 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
 {
     const QString pcmPath = wavPath + QStringLiteral(".pcm");
     const QFileInfo pcm(pcmPath);
-    if (!pcm.exists())
+    if (!pcm.exists()) {
+        // The record of an append whose PCM file went: nothing is left to take in.
+        if (QFile::exists(PcmAppendRecord::pathFor(pcmPath)))
+            removeMerged(pcmPath);
         return false;
+    }
     if (pcm.size() == 0) {
         removeMerged(pcmPath);
         return false;
     }
-    // Appended before, and only its removal lost (a power loss right after a
-    // stop or a recovery): taken in again, the audio would play twice.
-    if (WavHeader::endsWithPcm(pcmPath, wavPath, SpeechAudioFormat::pcm())) {
+    switch (WavHeader::leftover(pcmPath, wavPath, SpeechAudioFormat::pcm())) {
+    case WavHeader::Leftover::In:
+        // Appended before, and only its removal lost (a power loss right
+        // after a stop or a recovery): taken in again, the audio would play
+        // twice.
         qInfo() << "already in the recording:" << pcmPath;
         removeMerged(pcmPath);
         return true;
+    case WavHeader::Leftover::Unknown:
+        // Which part of it the recording holds cannot be told: it stays whole.
+        if (error)
+            *error = QStringLiteral("cannot tell whether %1 is in %2 already, it is kept").arg(pcmPath, wavPath);
+        return false;
+    case WavHeader::Leftover::NotIn:
+        break;
     }
     if (!WavHeader::appendPcm(pcmPath, wavPath, SpeechAudioFormat::pcm(), error))
         return false;
@@ -882,17 +896,24 @@ bool RecordSpeech::recoverLeftover(const QString &wavPath, QString *error)
 
 // The PCM file is in the WAV file now. One that cannot be removed is
 // emptied, so that it is never appended twice; either is made lasting by
-// syncing the folder, so that a power loss cannot bring it back.
+// syncing the folder, so that a power loss cannot bring it back. The record
+// of its append goes only then: a PCM file without one would be taken for
+// audio never appended.
 void RecordSpeech::removeMerged(const QString &pcmPath)
 {
-    if (!QFile::remove(pcmPath) && !QFile::resize(pcmPath, 0))
+    if (QFile::exists(pcmPath) && !QFile::remove(pcmPath) && !QFile::resize(pcmPath, 0)) {
         qWarning() << "cannot remove" << pcmPath;
+        return;
+    }
     const QByteArray folder = QFile::encodeName(QFileInfo(pcmPath).absolutePath());
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 || ::fsync(fd) != 0)
         qWarning() << "cannot sync the folder of" << pcmPath;
     if (fd >= 0)
         ::close(fd);
+    const QString record = PcmAppendRecord::pathFor(pcmPath);
+    if (QFile::exists(record) && !QFile::remove(record))
+        qWarning() << "cannot remove" << record;
 }
 
 bool RecordSpeech::writeWavFile()

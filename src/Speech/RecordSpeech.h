@@ -106,7 +106,9 @@ public:
     // there. True when there was such audio and it now is in the WAV file
     // (also when an earlier append had put it there and only the PCM file's
     // removal was lost); false otherwise, with *error set when it could not
-    // be written (the PCM file is then kept).
+    // be written or when the recording's header holds neither what it held
+    // before that audio's append nor that audio in full (the PCM file is
+    // then kept).
     static bool recoverLeftover(const QString &wavPath, QString *error);
 
 signals:

@@ -1,16 +1,17 @@
 #include "WavHeader.h"
 
 #include "OwnerOnlyFile.h"
+#include "PcmAppendRecord.h"
 #include "WavLayout.h"
 
 #include <QAudioFormat>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -67,28 +68,31 @@ bool syncToDisk(QFile &file)
     return file.flush() && ::fsync(file.handle()) == 0;
 }
 
-// The PCM file on the disk whole before the header that takes it in: should
-// its removal afterwards be lost, it comes back whole (not as the part of it
-// that had reached the disk), and is known to be in the recording already.
+// The PCM file on the disk whole before the record of its append: should
+// the power go, it comes back as long as the record says (not as the part
+// of it that had reached the disk).
 bool syncSource(QFile &pcm)
 {
     return ::fsync(pcm.handle()) == 0;
 }
 
-// Whether from holds at its current position the same count bytes as to at
-// its current position.
-bool sameBytes(QFile &from, QFile &to, qint64 count)
+// The whole frames of a PCM file of pcmBytes: a sample cut in half by a
+// crash is left out, it would shift every later sample by a byte.
+qint64 wholeFrames(qint64 pcmBytes, int frame)
 {
-    std::vector<char> a(size_t(qBound<qint64>(1, count, kCopyBlock)));
-    std::vector<char> b(a.size());
-    for (qint64 left = count; left > 0;) {
-        const qint64 step = qMin<qint64>(qint64(a.size()), left);
-        if (from.read(a.data(), step) != step || to.read(b.data(), step) != step
-            || std::memcmp(a.data(), b.data(), size_t(step)) != 0)
-            return false;
-        left -= step;
-    }
-    return true;
+    return pcmBytes - pcmBytes % frame;
+}
+
+// Recorded before a byte of the PCM file goes into the recording, and
+// after the PCM file is on the disk as long as recorded.
+bool recordAppend(QFile &pcm, qint64 startBytes, QString *error)
+{
+    if (!syncSource(pcm))
+        return fail(error, QStringLiteral("cannot sync %1: %2").arg(pcm.fileName(), qt_error_string(errno)));
+    PcmAppendRecord record;
+    record.startBytes = startBytes;
+    record.pcmBytes = pcm.size();
+    return record.write(pcm.fileName(), error);
 }
 
 bool continues(const WavLayout &layout, const QAudioFormat &format)
@@ -201,7 +205,7 @@ bool WavHeader::writeFromPcm(const QString &pcmPath, const QString &wavPath, con
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
-    const qint64 size = pcm.size();
+    const qint64 size = wholeFrames(pcm.size(), blockAlign(format));
     const qint64 room = maxDataBytes(Size, blockAlign(format));
     if (size > room)
         return fail(error, tooLong(wavPath, size, room));
@@ -256,32 +260,32 @@ qint64 WavHeader::roomLeft(const QString &wavPath, const QAudioFormat &format)
 
 bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format, QString *error)
 {
-    if (continuableBytes(wavPath, format) == 0)
-        return writeFromPcm(pcmPath, wavPath, format, error);
     QFile pcm(pcmPath);
     if (!pcm.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read %1: %2").arg(pcmPath, pcm.errorString()));
+    if (continuableBytes(wavPath, format) == 0)
+        return recordAppend(pcm, 0, error) && writeFromPcm(pcmPath, wavPath, format, error);
     QFile wav(wavPath);
     WavLayout layout;
     if (!OwnerOnlyFile::open(wav, QIODevice::ReadWrite) || !WavLayout::read(wav, &layout)
         || !continues(layout, format))
         return fail(error, QStringLiteral("cannot continue %1: not a recording in this format").arg(wavPath));
 
-    // A sample cut in half by a crash is left out: it would shift every
-    // later sample by a byte.
-    const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
+    const qint64 size = wholeFrames(pcm.size(), layout.blockAlign);
     // Refused whole: a part of it in the recording and all of it kept beside
     // would be taken in twice.
     const qint64 room = maxDataBytes(layout.dataOffset, layout.blockAlign) - layout.dataBytes;
     if (size > room)
         return fail(error, tooLong(wavPath, size, room));
+    if (!recordAppend(pcm, layout.dataBytes, error))
+        return false;
     const qint64 start = layout.dataOffset + layout.dataBytes;
     QString reason;
     bool ok = wav.seek(start);
     const qint64 copied = ok ? copyBlocks(pcm, wav, size, &reason) : 0;
     ok = ok && copied == size;
     const qint64 end = start + copied;
-    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav) && syncSource(pcm);
+    ok = ok && (wav.size() == end || wav.resize(end)) && syncToDisk(wav);
     ok = ok && writeLe32At(wav, 4, end - 8) && writeLe32At(wav, layout.dataOffset - 4, layout.dataBytes + copied)
          && syncToDisk(wav);
     if (!ok && reason.isEmpty())
@@ -291,23 +295,25 @@ bool WavHeader::appendPcm(const QString &pcmPath, const QString &wavPath, const 
     return true;
 }
 
-bool WavHeader::endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format)
+WavHeader::Leftover WavHeader::leftover(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format)
 {
-    const QFileInfo pcmInfo(pcmPath);
-    const QFileInfo wavInfo(wavPath);
-    // The append that took it in wrote the recording after the PCM file's
-    // last write; audio captured later (after the recording was last
-    // written) is new, whatever its bytes.
-    if (!pcmInfo.isFile() || !wavInfo.isFile() || pcmInfo.lastModified() > wavInfo.lastModified())
-        return false;
-    QFile pcm(pcmPath);
-    QFile wav(wavPath);
-    WavLayout layout;
-    if (!pcm.open(QIODevice::ReadOnly) || !wav.open(QIODevice::ReadOnly) || !WavLayout::read(wav, &layout)
-        || !continues(layout, format))
-        return false;
-    const qint64 size = pcm.size() - pcm.size() % layout.blockAlign;
-    if (size == 0 || size > layout.dataBytes)
-        return false;
-    return wav.seek(layout.dataOffset + layout.dataBytes - size) && sameBytes(pcm, wav, size);
+    PcmAppendRecord record;
+    switch (PcmAppendRecord::read(pcmPath, &record)) {
+    case PcmAppendRecord::State::Absent:
+        return Leftover::NotIn;
+    case PcmAppendRecord::State::Unreadable:
+        return Leftover::Unknown;
+    case PcmAppendRecord::State::Read:
+        break;
+    }
+    // Another PCM file than the one recorded (written after the record was
+    // left behind) is not what the header can speak of.
+    if (QFileInfo(pcmPath).size() != record.pcmBytes)
+        return Leftover::Unknown;
+    const qint64 declared = continuableBytes(wavPath, format);
+    if (declared == record.startBytes)
+        return Leftover::NotIn;
+    if (declared == record.startBytes + wholeFrames(record.pcmBytes, blockAlign(format)))
+        return Leftover::In;
+    return Leftover::Unknown;
 }

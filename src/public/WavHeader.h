@@ -44,8 +44,8 @@ public:
     // file's size less 8) and the data chunk's length are both 32-bit.
     static qint64 maxDataBytes(qint64 dataOffset, int blockAlign);
 
-    // Writes wavPath as the header followed by the bytes of pcmPath, copied
-    // in blocks so that a recording of any length costs little memory, and
+    // Writes wavPath as the header followed by the whole frames of pcmPath,
+    // copied in blocks so that a recording of any length costs little memory, and
     // on the disk when it returns true (the PCM file may then go). On
     // failure (also for more bytes than a WAV file holds) no partial WAV
     // file is left behind, pcmPath is untouched and *error (when given) says
@@ -71,22 +71,25 @@ public:
     // its owner); without a wavPath this is writeFromPcm. Only the new bytes
     // are copied: the earlier samples are neither read nor moved, so the
     // cost is that of the new audio alone.
-    // The new bytes go right after the length the header declares (what lies
-    // beyond it was left by an append cut short, and is written again), and
-    // the header changes only once they are on disk: an append that fails or
-    // is cut short leaves the earlier recording as it was, pcmPath untouched,
-    // and *error (when given) says what went wrong. PCM that does not fit
-    // (the RIFF lengths are 32-bit) is refused whole, before anything is
-    // written. pcmPath is flushed to the disk before the header takes the
-    // new bytes in: should its removal afterwards be lost, it comes back
-    // whole, and endsWithPcm knows it.
+    // Before the first new byte is written, pcmPath is on the disk and so is
+    // the record of the append (PcmAppendRecord), which stays until the
+    // caller removes it with pcmPath. The new bytes go right after the
+    // length the header declares (what lies beyond it was left by an append
+    // cut short, and is written again), and the header changes only once
+    // they are on disk: an append that fails or is cut short leaves the
+    // earlier recording as it was, pcmPath untouched, and *error (when
+    // given) says what went wrong. PCM that does not fit (the RIFF lengths
+    // are 32-bit) is refused whole, before anything is written.
     static bool appendPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format,
                           QString *error = nullptr);
 
-    // True when the samples of wavPath already end with the whole frames of
-    // pcmPath (at least one), put there after pcmPath was last written: an
-    // append whose header reached the disk but the PCM file's removal did
-    // not (a power loss). A PCM file written later is new audio even when
-    // its bytes happen to match (a silent microphone).
-    static bool endsWithPcm(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format);
+    // What became of a PCM file left beside wavPath (a crash, a power loss,
+    // a full disk), as the record of its append and the header of wavPath
+    // tell; the bytes and the files' times have no say.
+    enum class Leftover {
+        NotIn,   // no append of it started, or the header never took it in
+        In,      // an append took it in whole; only its removal was lost
+        Unknown, // the header holds neither (or the record is unreadable)
+    };
+    static Leftover leftover(const QString &pcmPath, const QString &wavPath, const QAudioFormat &format);
 };

@@ -741,6 +741,10 @@ private:
     void showDownloadFailure(QLabel *tip);
     void loadVoice(const QString &wavPath);
     void togglePlay();
+    // Plays the editors' and the clip page's file, from where it stands or
+    // from `ms`.
+    void playMedia();
+    void playMediaFrom(qint64 ms);
     void stepSentence(MainTabMenu tab, bool forward);
     void saveEditor(MainTabMenu tab);
     void leaveEditor(MainTabMenu tab);

@@ -655,6 +655,9 @@ private:
     void clearLiveMonitor();
     // The clock of a meeting opened with a recording shows its length.
     void showLiveRecordedLength();
+    // 播放 shows what the monitor is doing, and is offered only while the
+    // monitor holds audio.
+    void showLivePlayState();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
     int m_SpeechSentenceNum = 0;

@@ -655,6 +655,9 @@ private:
     void clearLiveMonitor();
     // The clock of a meeting opened with a recording shows its length.
     void showLiveRecordedLength();
+    // 播放 shows what the monitor is doing, and is offered only while the
+    // monitor holds audio.
+    void showLivePlayState();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
     int m_SpeechSentenceNum = 0;
@@ -741,6 +744,10 @@ private:
     void showDownloadFailure(QLabel *tip);
     void loadVoice(const QString &wavPath);
     void togglePlay();
+    // Plays the editors' and the clip page's file, from where it stands or
+    // from `ms`.
+    void playMedia();
+    void playMediaFrom(qint64 ms);
     void stepSentence(MainTabMenu tab, bool forward);
     void saveEditor(MainTabMenu tab);
     void leaveEditor(MainTabMenu tab);

@@ -154,17 +154,12 @@ void CMainWnd::slot_change_clipduration(qint64 startTime, qint64 endTime)
 
 void CMainWnd::slot_change_playtime(qint64 playTime)
 {
-    mediaPlayer().setPosition(playTime);
-    if (mediaPlayer().state() != QMediaPlayer::PlayingState)
-        mediaPlayer().play();
+    playMediaFrom(playTime);
 }
 
 void CMainWnd::on_btnVoiceClipPlay_clicked()
 {
-    if (mediaPlayer().state() == QMediaPlayer::PlayingState)
-        mediaPlayer().pause();
-    else
-        mediaPlayer().play();
+    togglePlay();
 }
 
 void CMainWnd::on_btnVoiceClipCloseVoice_clicked()

@@ -72,21 +72,19 @@ void CMainWnd::slot_jsMessage(QString type, QString msg)
 
 namespace {
 
-// The live monitor holds the running meeting's latest recording, which
-// starts liveStartMs into the meeting's timeline.
-void playFrom(QMediaPlayer &player, const QString &model, qint64 ms, qint64 liveStartMs)
+// The live page plays from its monitor, which holds the running meeting's
+// latest recording, starting liveStartMs into the meeting's timeline. False
+// for the other pages, which play their file.
+bool playLiveFrom(const QString &model, qint64 ms, qint64 liveStartMs)
 {
-    if (model == kLiveModel) {
-        if (!CMainWnd::m_StreamPlayer)
-            return;
+    if (model != kLiveModel)
+        return false;
+    if (CMainWnd::m_StreamPlayer) {
         CMainWnd::m_StreamPlayer->setPlayPosition(qMax<qint64>(0, ms - liveStartMs));
         if (CMainWnd::m_StreamPlayer->getState() != QAudio::ActiveState)
             CMainWnd::m_StreamPlayer->startPlay();
-        return;
     }
-    player.setPosition(ms);
-    if (player.state() != QMediaPlayer::PlayingState)
-        player.play();
+    return true;
 }
 
 } // namespace
@@ -97,14 +95,16 @@ void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int 
     m_WebEditIndex = index;
     m_WebEditStartTime = qint64(startTime) * 1000;
     m_WebEditEndTime = qint64(endTime) * 1000;
-    playFrom(mediaPlayer(), model, m_WebEditStartTime, m_LiveTimelineMs);
+    if (!playLiveFrom(model, m_WebEditStartTime, m_LiveTimelineMs))
+        playMediaFrom(m_WebEditStartTime);
 }
 
 void CMainWnd::slot_jsSetEditPlay(QString model, int startTime)
 {
     m_WebIsEdit = false;
     m_WebEditStartTime = qint64(startTime) * 1000;
-    playFrom(mediaPlayer(), model, m_WebEditStartTime, m_LiveTimelineMs);
+    if (!playLiveFrom(model, m_WebEditStartTime, m_LiveTimelineMs))
+        playMediaFrom(m_WebEditStartTime);
 }
 
 void CMainWnd::slot_jsSetEditChange(QString, bool)

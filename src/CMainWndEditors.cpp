@@ -479,7 +479,7 @@ void CMainWnd::togglePlay()
     if (mediaPlayer().state() == QMediaPlayer::PlayingState)
         mediaPlayer().pause();
     else
-        mediaPlayer().play();
+        playMedia();
 }
 
 void CMainWnd::stepSentence(MainTabMenu tab, bool forward)

@@ -66,6 +66,7 @@ void CMainWnd::slot_RealTimeConfStartDurationChanged(qint64 duration, QVector<do
     // meeting's whole timeline.
     ui->labRealTimeConfStartDuration->setText(formatTime(int(m_LiveTimelineMs + duration)));
     emit m_RealTimeConfStartPreviewPage->setDurationed(int(m_LiveTimelineMs + duration));
+    showLivePlayState();
     QCustomPlot *plot = ui->widRealTimeConfStartWav;
     if (plot->graphCount() < 1)
         return;
@@ -105,20 +106,20 @@ void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64 position, qint64 dur
     scheduleLiveRedraw();
 }
 
-void CMainWnd::slot_RealTimeConfStartStateChanged(QAudio::State state)
+void CMainWnd::slot_RealTimeConfStartStateChanged(QAudio::State)
 {
-    switch (state) {
-    case QAudio::ActiveState:
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
-        break;
-    case QAudio::SuspendedState:
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("继续"));
-        break;
-    case QAudio::StoppedState:
-    case QAudio::IdleState:
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("播放"));
-        break;
-    default:
-        break;
-    }
+    showLivePlayState();
+}
+
+void CMainWnd::showLivePlayState()
+{
+    const QAudio::State state = m_StreamPlayer ? m_StreamPlayer->getState() : QAudio::StoppedState;
+    QPushButton *button = ui->btnRealTimeConfStartPlay;
+    if (state == QAudio::ActiveState)
+        button->setText(QStringLiteral("暂停"));
+    else if (state == QAudio::SuspendedState)
+        button->setText(QStringLiteral("继续"));
+    else
+        button->setText(QStringLiteral("播放"));
+    button->setEnabled(m_StreamPlayer && m_StreamPlayer->getDuration() > 0);
 }

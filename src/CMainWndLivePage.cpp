@@ -133,6 +133,10 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     ui->labRealTimeConfStartTip->clear();
     // A meeting opens not recording, whatever an earlier one left.
     stopRecordUiSpTxt();
+    // Nor playing: the monitor holds nothing of this meeting yet.
+    if (m_StreamPlayer)
+        m_StreamPlayer->stopPlay();
+    showLivePlayState();
     recoverLiveRecording();
     showLiveRecordedLength();
     if (restored)
@@ -201,13 +205,11 @@ void CMainWnd::startLiveRecording()
     m_RecordSpeech->initRecord();
     if (!m_RecordSpeech->startSpeechRecord()) {
         ui->btnStopRecordRealtimeConf->setEnabled(false);
-        ui->btnRealTimeConfStartPlay->setEnabled(false);
         m_RecordSpeech->stopSpeechRecord();
         m_CurrentSave = true;
         return;
     }
     ui->btnStopRecordRealtimeConf->setEnabled(true);
-    ui->btnRealTimeConfStartPlay->setEnabled(true);
     ui->btnStartRecordRealtimeConf->setText(QStringLiteral("暂停"));
     m_CurrentSave = false;
     m_RealtimeStartRecordTime = QDateTime::currentMSecsSinceEpoch();
@@ -296,22 +298,22 @@ void CMainWnd::showRecognitionError(const QString &message)
 
 // The other buttons.
 
+// The button's text follows the monitor's own state reports.
 void CMainWnd::on_btnRealTimeConfStartPlay_clicked()
 {
-    if (!m_StreamPlayer)
+    if (!m_StreamPlayer || m_StreamPlayer->getDuration() <= 0) {
+        showLivePlayState();
         return;
+    }
     switch (m_StreamPlayer->getState()) {
     case QAudio::ActiveState:
         m_StreamPlayer->pausePlay();
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("继续"));
         break;
     case QAudio::SuspendedState:
         m_StreamPlayer->resumePlay();
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
         break;
     default:
         m_StreamPlayer->startPlay();
-        ui->btnRealTimeConfStartPlay->setText(QStringLiteral("暂停"));
         break;
     }
 }

@@ -39,6 +39,33 @@ QString CMainWnd::formatSecond(int ms)
     return twoDigits(ms / 1000);
 }
 
+// Qt's GStreamer back end holds a stopped file in a paused pipeline whose
+// corked PulseAudio stream keeps its clock running; played from there, the
+// sink first waits out all the time the file sat loaded. The file set again
+// right before it plays starts at once. The pages never see the reload; a
+// position chosen meanwhile is kept, and a finished file starts over as it
+// would anyway.
+void CMainWnd::playMedia()
+{
+    QMediaPlayer &player = mediaPlayer();
+    if (player.state() == QMediaPlayer::StoppedState) {
+        const qint64 position = player.mediaStatus() == QMediaPlayer::EndOfMedia ? 0 : player.position();
+        {
+            const QSignalBlocker unseen(&player);
+            player.setMedia(player.media());
+        }
+        player.setPosition(position);
+    }
+    player.play();
+}
+
+void CMainWnd::playMediaFrom(qint64 ms)
+{
+    mediaPlayer().setPosition(ms);
+    if (mediaPlayer().state() != QMediaPlayer::PlayingState)
+        playMedia();
+}
+
 void CMainWnd::mediaStateChanged(QMediaPlayer::State state)
 {
     QPushButton *button = m_MainTabMenu == MainVoiceClip ? ui->btnVoiceClipPlay : nullptr;
@@ -157,9 +184,7 @@ void CMainWnd::mouseRelease(QMouseEvent *event)
         if (m_wavFileHeader.nBytesPerSecond == 0)
             return;
         const qint64 wholeSecondsMs = qint64(m_wavFileHeader.fileDataSize / m_wavFileHeader.nBytesPerSecond) * 1000;
-        mediaPlayer().setPosition(qint64(float(wholeSecondsMs) / float(rect->width()) * dx));
-        if (mediaPlayer().state() != QMediaPlayer::PlayingState)
-            mediaPlayer().play();
+        playMediaFrom(qint64(float(wholeSecondsMs) / float(rect->width()) * dx));
     }
     moveCursor(plot, plot->xAxis->pixelToCoord(event->pos().x()));
 }

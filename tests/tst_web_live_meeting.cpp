@@ -138,6 +138,8 @@ private slots:
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsAndHoldsTheChosenSentence();
+    void playFollowsTheMonitor_data();
+    void playFollowsTheMonitor();
     void recordingThatCannotStartLeavesThePageFree();
     void recordingThatHoldsNoAudioIsNotClaimed();
     void recordingIsNamedFromTheServer_data();
@@ -633,6 +635,64 @@ void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
     QCOMPARE(position->text(), QStringLiteral("00:00:03"));
     QCOMPARE(follow.size(), follows);
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void TestLiveMeeting::playFollowsTheMonitor_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::newRow("meeting without a recording") << false;
+    QTest::newRow("meeting being recorded") << true;
+}
+
+// 播放 plays the monitor, which holds what the meeting records; the button
+// is offered only while there is audio in it, and its text says what the
+// monitor is doing, also after the meeting is left and opened again.
+void TestLiveMeeting::playFollowsTheMonitor()
+{
+    QFETCH(bool, records);
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    auto *play = w<QPushButton>("btnRealTimeConfStartPlay");
+    StreamPlayer *monitor = CMainWnd::m_StreamPlayer;
+    QCOMPARE(play->text(), QStringLiteral("播放"));
+    QVERIFY(!play->isEnabled());
+    // Also a press that reaches the button's handler starts nothing.
+    QVERIFY(QMetaObject::invokeMethod(m_fx->window(), "on_btnRealTimeConfStartPlay_clicked"));
+    QTest::qWait(300);
+    QCOMPARE(play->text(), QStringLiteral("播放"));
+    QVERIFY(!play->isEnabled());
+    QCOMPARE(monitor->getState(), QAudio::StoppedState);
+
+    if (records) {
+        // Two seconds recorded, then the microphone gives no more: the
+        // monitor plays the recording back up to its end.
+        startFeeding();
+        click("btnStartRecordRealtimeConf");
+        QTRY_VERIFY(play->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 2000, 10000);
+        m_feed.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->getState() != QAudio::ActiveState, 10000);
+        QTRY_COMPARE(play->text(), QStringLiteral("播放"));
+        click("btnRealTimeConfStartPlay");
+        QTRY_COMPARE(monitor->getState(), QAudio::ActiveState);
+        QCOMPARE(play->text(), QStringLiteral("暂停"));
+        click("btnRealTimeConfStartPlay");
+        QCOMPARE(monitor->getState(), QAudio::SuspendedState);
+        QCOMPARE(play->text(), QStringLiteral("继续"));
+        click("btnRealTimeConfStartPlay");
+        QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
+        // The stop empties the monitor.
+        click("btnStopRecordRealtimeConf");
+        QTRY_COMPARE(play->text(), QStringLiteral("播放"));
+        QVERIFY(!play->isEnabled());
+        QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    } else {
+        click("btnRealTimeConfStartBack");
+        QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    }
+    openMeeting();
+    QCOMPARE(play->text(), QStringLiteral("播放"));
+    QVERIFY(!play->isEnabled());
 }
 
 void TestLiveMeeting::recordingThatCannotStartLeavesThePageFree()

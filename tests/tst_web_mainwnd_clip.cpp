@@ -1,6 +1,6 @@
 // The voice clip page through the window: opening a WAV file, the range
-// kept by the time edits and the plot, the exports and the hand-over of a
-// clip to the fast transcription form.
+// kept by the time edits and the plot, playing it, the exports and the
+// hand-over of a clip to the fast transcription form.
 #include "CMainWnd.h"
 #include "DesktopOpener.h"
 #include "FileBytes.h"
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaPlayer>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -55,6 +56,8 @@ private slots:
     void openedClipHoldsTheTab();
     void menuPagesPassTheSameGate();
     void editsAndPlotKeepTenSeconds();
+    void playStartsAtOnceAfterTheFileSat_data();
+    void playStartsAtOnceAfterTheFileSat();
     void exportWritesTheRange();
     void exportFastHandsOverToTheFastForm();
     void refusedExportsKeepFiles();
@@ -220,6 +223,34 @@ void TestMainWndClip::editsAndPlotKeepTenSeconds()
         QVERIFY2(length() == QStringLiteral("裁剪时长:%1秒").arg(ms / 1000.0, 0, 'f', 2), step.what);
     }
     QCOMPARE(length(), QStringLiteral("裁剪时长:40.50秒"));
+}
+
+void TestMainWndClip::playStartsAtOnceAfterTheFileSat_data()
+{
+    QTest::addColumn<qint64>("from"); // -1: the play button
+    QTest::newRow("播放") << qint64(-1);
+    QTest::newRow("play line moved to 5 s") << qint64(5000);
+}
+
+// Against the session's sound server: a file that sat loaded for a while
+// must not wait that long again before it is heard.
+void TestMainWndClip::playStartsAtOnceAfterTheFileSat()
+{
+    QFETCH(qint64, from);
+    QVERIFY(openClip(writeWav("meeting.wav", wav(20)), QStringLiteral("裁剪时长:20.00秒")));
+    QTest::qWait(3000);
+    QMediaPlayer &player = m_fx->window()->mediaPlayer();
+    if (from < 0)
+        click("btnVoiceClipPlay");
+    else
+        emit w<QVoiceClipPlot>("widVoiceClipWav")->signal_change_playtime(from);
+    const qint64 start = qMax<qint64>(0, from);
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > start + 100, 1500);
+    QVERIFY2(player.position() < start + 1500, qPrintable(QString::number(player.position())));
+    QCOMPARE(w<QPushButton>("btnVoiceClipPlay")->text(), QStringLiteral("暂停"));
+    QCOMPARE(w<QLabel>("labVoiceClipDuration")->text(), QStringLiteral("00:00:20"));
+    click("btnVoiceClipPlay");
+    QTRY_COMPARE(w<QPushButton>("btnVoiceClipPlay")->text(), QStringLiteral("播放"));
 }
 
 void TestMainWndClip::exportWritesTheRange()

@@ -65,6 +65,8 @@ private slots:
     void savesAndTheSavedState();
     void thePageShowsAndSavesTheTranscript();
     void clickOnTheWaveSeeks();
+    void playStartsAtOnceAfterTheFileSat_data();
+    void playStartsAtOnceAfterTheFileSat();
 
 private:
     template <class T> T *w(const QString &name) { return m_fx->find<T>(name); }
@@ -342,6 +344,44 @@ void TestMainWndEditors::clickOnTheWaveSeeks()
     QTest::mousePress(plot, Qt::LeftButton, {}, middle);
     QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(rect.right() + 50, rect.bottom() + 50));
     QCOMPARE(released.size(), 1);
+}
+
+void TestMainWndEditors::playStartsAtOnceAfterTheFileSat_data()
+{
+    QTest::addColumn<bool>("onTheWave"); // else the play button
+    QTest::newRow("播放") << false;
+    QTest::newRow("click on the wave at 5 s") << true;
+}
+
+// Against the session's sound server: a recording that sat loaded for a
+// while must not wait that long again before it is heard.
+void TestMainWndEditors::playStartsAtOnceAfterTheFileSat()
+{
+    QFETCH(bool, onTheWave);
+    serve("voicefast/rec.wav", recording(10.9));
+    openFastRecord("rec.wav", "voicefast/rec.wav");
+    auto *play = w<QPushButton>("btnVoiceFastModifyPlay");
+    QTRY_VERIFY(play->isEnabled());
+    QTRY_COMPARE(w<QLabel>("labVoiceFastModifyDuration")->text(), QStringLiteral("00:00:10"));
+    QTest::qWait(3000);
+    QMediaPlayer &player = m_fx->window()->mediaPlayer();
+    qint64 start = 0;
+    if (onTheWave) {
+        auto *plot = w<QCustomPlot>("widVoiceFastModifyWav");
+        const QRect rect = plot->xAxis->axisRect()->rect();
+        const QPoint middle(rect.left() + rect.width() / 2, rect.center().y());
+        QTest::mousePress(plot, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
+        start = 5000; // the middle of ten whole seconds
+    } else {
+        click("btnVoiceFastModifyPlay");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(player.position() > start + 100, 1500);
+    QVERIFY2(player.position() < start + 1500, qPrintable(QString::number(player.position())));
+    QCOMPARE(play->text(), QStringLiteral("暂停"));
+    QCOMPARE(w<QLabel>("labVoiceFastModifyDuration")->text(), QStringLiteral("00:00:10"));
+    click("btnVoiceFastModifyPlay");
+    QTRY_COMPARE(play->text(), QStringLiteral("播放"));
 }
 
 int main(int argc, char *argv[])

@@ -63,14 +63,19 @@ bool StreamPlayer::resumePlay()
 
 bool StreamPlayer::stopPlay()
 {
+    // Emptied first, so that the stop's state report finds nothing left to
+    // play; an output that had stopped already reports nothing itself.
     m_PlayUpdateDuration = 0;
-    m_RtOutPlayer->stop();
+    m_PlayTimer->stop();
     m_RtOutDevice = nullptr;
     if (m_RealtimeBuffer.isOpen()) {
         m_RealtimeBuffer.close();
         m_RealtimeBuffer.setData(QByteArray());
     }
-    m_PlayTimer->stop();
+    const bool wasStopped = m_RtOutPlayer->state() == QAudio::StoppedState;
+    m_RtOutPlayer->stop();
+    if (wasStopped)
+        emit signal_stateChanged(QAudio::StoppedState);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "LoginRequest.h"
+#include "public/OwnerOnlyFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,9 +17,7 @@
 #include <cerrno>
 #include <csignal>
 #include <vector>
-#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -56,19 +55,10 @@ QString levelText(QtMsgType type)
 // created owner-only, never readable by others for a moment.
 bool openOwnerOnly(const QString &folder, const QString &path, QFile *file)
 {
-    if (!CommonUtils::isDirExist(folder))
+    if (!OwnerOnlyFile::makeFolder(folder))
         return false;
-    ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, S_IRUSR | S_IWUSR);
-    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
+    file->setFileName(path);
+    return OwnerOnlyFile::open(*file, QIODevice::WriteOnly | QIODevice::Append);
 }
 
 // The pair on which a termination signal reaches the event loop: the

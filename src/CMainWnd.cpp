@@ -16,6 +16,7 @@
 #include "item/UserManageListItem.h"
 #include "item/ConferencePlanListItem.h"
 #include "item/TxtTrainListItem.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 
 #include <QApplication>
@@ -64,7 +65,8 @@ CMainWnd::CMainWnd(QWidget *parent)
 
     m_CurrentPath = CommonUtils::getCurrentPath();
     m_CurDataPath = QStringLiteral("%1/%2/").arg(m_CurrentPath, QStringLiteral("data"));
-    CommonUtils::isDirExist(m_CurDataPath);
+    // Everything the program keeps lies below: its owner's alone.
+    OwnerOnlyFile::makeFolder(m_CurDataPath);
     readStoredLogin();
     m_ServiceUrl = CommonUtils::getAppConfigSerUrl();
 

@@ -11,6 +11,7 @@
 #include "Speech/RecordPlayer.h"
 #include "UiHelper.h"
 #include "item/CanHuiRenListItem.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 
 #include <QDir>
@@ -271,7 +272,7 @@ void CMainWnd::initCanHuiRenForm()
     // Without a sample folder there is nowhere to record: an earlier form's
     // file must not be recorded over.
     m_CanHuiRenRegVoicePath.clear();
-    if (CommonUtils::isDirExist(sampleFolder())) {
+    if (OwnerOnlyFile::makeFolder(sampleFolder())) {
         m_CanHuiRenRegVoicePath = samplePathFor(newId);
         m_RecordPlayer->setAudioFilePath(m_CanHuiRenRegVoicePath);
     }
@@ -286,7 +287,7 @@ void CMainWnd::fillCanHuiRenForm(const QJsonObject &data)
     ui->txtCanHuiRenNewId->setText(newId);
     ui->txtCanHuiRenNewId->hide();
 
-    CommonUtils::isDirExist(sampleFolder());
+    OwnerOnlyFile::makeFolder(sampleFolder());
     m_CanHuiRenRegVoicePath = localSampleOf(regVoice);
     if (m_CanHuiRenRegVoicePath.isEmpty())
         m_CanHuiRenRegVoicePath = samplePathFor(newId);

@@ -14,6 +14,7 @@
 #include "item/RealTimeConfListItem.h"
 #include "item/VoiceFastListItem.h"
 #include "public/LoadVoiceThread.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 
 #include <QApplication>
@@ -247,7 +248,7 @@ void CMainWnd::showEditorPage(const Editor &e, const QJsonObject &data)
     // could leave the record's folder (or the user's attachments) means the
     // recording is treated as absent.
     const QString folder = QStringLiteral("%1/%2/%3").arg(m_CurrentPath, QStringLiteral("data"), e.word);
-    const bool usable = CommonUtils::isPlainFileName(voiceName) && CommonUtils::isDirExist(folder);
+    const bool usable = CommonUtils::isPlainFileName(voiceName) && OwnerOnlyFile::makeFolder(folder);
     *e.wavPath = usable ? QStringLiteral("%1/%2").arg(folder, voiceName) : QString();
 
     e.bridge->initPreviewData(e.word, newId, data.value("TaskName").toString(), *e.wavPath,
@@ -286,7 +287,7 @@ void CMainWnd::startDownload(const Editor &e, const QString &url)
     // record's name, so a failed download is never mistaken for one.
     m_DownLoadFile.setFileName(*e.wavPath + QLatin1String(kDownloadSuffix));
     m_DownLoadFile.remove();
-    if (!m_DownLoadFile.open(QIODevice::ReadWrite | QIODevice::Append)) {
+    if (!OwnerOnlyFile::open(m_DownLoadFile, QIODevice::ReadWrite | QIODevice::Append)) {
         UiHelper::ShowMessageBoxWarn(QStringLiteral("无法下载音频！"));
         return;
     }

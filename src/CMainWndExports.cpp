@@ -9,9 +9,9 @@
 #include "FileDialog.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
+#include "public/OwnerOnlyFile.h"
 #include "public/WorkerResult.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -208,7 +208,7 @@ void CMainWnd::on_btnRealTimeConfModifyExportTolvi_clicked()
     // an export that never finished must not travel with this meeting.
     const QString staging = m_CurrentPath + QStringLiteral("/data/tolvaro");
     CommonUtils::deleteDir(staging);
-    if (!QDir().mkpath(staging)) {
+    if (!OwnerOnlyFile::makeFolder(staging)) {
         showLoading(false, QString(), 0);
         UiHelper::ShowMessageBoxError(QStringLiteral("导出失败！"));
         return;

@@ -11,6 +11,7 @@
 #include "WebPage/PreviewPage.h"
 #include "item/RealTimeConfCanHuiRenListItem.h"
 #include "item/RecordJson.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 
 #include <QFile>
@@ -163,7 +164,7 @@ void CMainWnd::on_checkedRtcCanHuiRenItem(RealTimeConfCanHuiRenListItem *, RtcCa
         return;
     }
     m_CanHuiRenCheckedPath.clear();
-    if (!CommonUtils::isDirExist(sampleFolder())) {
+    if (!OwnerOnlyFile::makeFolder(sampleFolder())) {
         UiHelper::ShowMessageBoxError(QStringLiteral("无法创建签到录音目录"));
         return;
     }

@@ -12,6 +12,7 @@
 #include "Speech/SpeechAudioFormat.h"
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 #include "public/WavHeader.h"
 
@@ -57,7 +58,7 @@ void CMainWnd::markLiveRecordingUnsent()
     if (!QFileInfo(m_RealTimeConfWavPath).isFile())
         return;
     QFile marker(unsentMarker(m_RealTimeConfWavPath));
-    if (!marker.open(QIODevice::WriteOnly))
+    if (!OwnerOnlyFile::open(marker, QIODevice::WriteOnly))
         qWarning() << "cannot mark the recording as not uploaded:" << marker.fileName() << marker.errorString();
 }
 

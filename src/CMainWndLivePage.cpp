@@ -11,6 +11,7 @@
 #include "UiHelper.h"
 #include "WebPage/PreviewPage.h"
 #include "item/RealTimeConfListItem.h"
+#include "public/OwnerOnlyFile.h"
 #include "CMainWndForm.h"
 
 #include <QAudioDeviceInfo>
@@ -113,7 +114,7 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     const QString newId = data.value(QStringLiteral("NewId")).toString();
     const QString folder = QStringLiteral("%1/%2/realtimeconf/").arg(m_CurrentPath, QStringLiteral("data"));
     m_RealTimeConfWavPath = folder;
-    if (CommonUtils::isDirExist(folder))
+    if (OwnerOnlyFile::makeFolder(folder))
         m_RealTimeConfWavPath = folder + recordingName(data, m_RealTimeConfTaskId);
 
     QString transcript = data.contains(QStringLiteral("Content"))

@@ -2,6 +2,7 @@
 
 #include "CommonUtils.h"
 #include "SecretStore.h"
+#include "public/OwnerOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ bool LoginStore::isWritable()
     if (info.exists())
         return info.isWritable() && info.permissions().testFlag(QFileDevice::WriteOwner);
     const QString folder = info.absolutePath();
-    return CommonUtils::isDirExist(folder) && QFileInfo(folder).isWritable();
+    return OwnerOnlyFile::makeFolder(folder) && QFileInfo(folder).isWritable();
 }
 
 void LoginStore::restrictToOwner()

@@ -1,5 +1,7 @@
 #include "PartCutter.h"
 
+#include "public/OwnerOnlyFile.h"
+
 #include <QDebug>
 #include <QFile>
 
@@ -58,7 +60,7 @@ void PartCutter::run()
         const qint64 offset = qint64(i - 1) * m_partSize;
         // The part folder is new: the part file starts empty.
         QFile part(m_partPath(i));
-        const bool written = opened && part.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        const bool written = opened && OwnerOnlyFile::open(part, QIODevice::WriteOnly | QIODevice::Unbuffered)
                              && copyRange(copy, offset, part, 0, qMin(m_partSize, m_size - offset));
         part.close();
         {

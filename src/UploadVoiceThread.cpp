@@ -4,10 +4,10 @@
 #include "PartCutter.h"
 #include "Public/TolvBase/HttpConnection.h"
 #include "Public/TolvBase/TolvBase.h"
+#include "public/OwnerOnlyFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -233,7 +233,7 @@ void UploadVoiceThread::upload()
         fail("UNABLE_UPLOAD_AUDIO");
         return;
     }
-    if (!CommonUtils::isDirExist(voiceFolder())) {
+    if (!OwnerOnlyFile::makeFolder(voiceFolder())) {
         fail("PELEASE_UPLOAD_VOICE");
         return;
     }
@@ -254,7 +254,7 @@ void UploadVoiceThread::upload()
     const qint64 size = copy.size();
     const int partCount = int(size / kPartSize + (size % kPartSize ? 1 : 0));
     copy.close();
-    if (!CommonUtils::deleteDir(partFolder()) || !QDir().mkpath(partFolder())) {
+    if (!CommonUtils::deleteDir(partFolder()) || !OwnerOnlyFile::makeFolder(partFolder())) {
         fail("UNABLE_UPLOAD_AUDIO");
         return;
     }
@@ -300,7 +300,7 @@ bool UploadVoiceThread::copyInBlocks(const QString &copyPath)
     QFile source(m_job.filePath);
     QFile copy(copyPath);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        || !OwnerOnlyFile::open(copy, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return false;
     const qint64 size = source.size();
     bool ok = true;

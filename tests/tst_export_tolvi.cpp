@@ -2,6 +2,7 @@
 // the main window drives it: export and import against the stand-in, archives
 // from outside that try to write elsewhere, and failures that must keep what
 // the user already has.
+#include "FileModes.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -146,6 +147,8 @@ private:
     QList<RecordedRequest> imports();
     QString data(const QString &relative) const { return m_work->filePath("data/" + relative); }
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<TestWorkDir> m_work;
     QThread m_thread;
@@ -251,7 +254,9 @@ void TestExportTolvi::roundTrip()
     QCOMPARE(readAll(data("realtimeconf/" + kOldId + ".wav")), voice);
     QCOMPARE(QDir(m_work->filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"实时会议.tolvi"});
 
-    // Twice: each import is a meeting of its own with its own copy.
+    // Twice: each import is a meeting of its own with its own copy, its
+    // owner's alone in the folder, which an earlier version left open to all.
+    QCOMPARE(modeOf(data("realtimeconf")), 0755);
     QStringList ids;
     for (int round = 0; round < 2; ++round) {
         const Result r = importArchive(archive);
@@ -262,6 +267,8 @@ void TestExportTolvi::roundTrip()
         ids << r.newId;
         QCOMPARE(r.filePath, data("realtimeconf/" + r.newId + ".wav"));
         QCOMPARE(readAll(r.filePath), voice);
+        QCOMPARE(modeOf(r.filePath), 0600);
+        QCOMPARE(modeOf(data("realtimeconf")), 0700);
         QVERIFY(!QFileInfo::exists(data("tolvitemp")));
     }
 

@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "CommonUtils.h"
 #include "StandIn.h"
 #include "TestWorkDir.h"
@@ -63,6 +64,7 @@ private slots:
     void uploadsInParts();
     void fileWithoutDotKeepsTrailingDot();
     void sourceThatIsTheCopyIsKept();
+    void copyAndFoldersLeftOpenAreNarrowed();
     void missingSourceAsksForAudio();
     void failedReplyEndsUpload_data();
     void failedReplyEndsUpload();
@@ -99,6 +101,8 @@ private:
     void uploadOnce(Run &run, const QString &id, const QString &file, const QString &path);
     QStringList partFiles() const { return QDir(m_work->filePath("data/transcache")).entryList(QDir::Files); }
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     std::unique_ptr<StandIn> m_standIn;
     std::unique_ptr<TestWorkDir> m_work;
     QTemporaryDir m_sources;
@@ -245,6 +249,8 @@ void TestUploadVoice::uploadsInParts()
     QCOMPARE(readFile(m_work->filePath("data/voice/" + copyName)), source);
     QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/offlineconf/" + copyName), source);
     QCOMPARE(readFile(file), source);
+    // The copy kept is a whole meeting: its owner's alone, as its folders.
+    QCOMPARE(notOwnerOnly(m_work->filePath("data")), QString());
 }
 
 void TestUploadVoice::fileWithoutDotKeepsTrailingDot()
@@ -280,6 +286,28 @@ void TestUploadVoice::sourceThatIsTheCopyIsKept()
     QCOMPARE(readFile(copy), pattern(600000));
     QCOMPARE(readFile(m_standIn->dataDir() + "/Attachment/" + kUser + "/realtimeconf/" + id + ".wav"),
              pattern(600000));
+}
+
+// An earlier version left the folders, a copy of this record and a part
+// file open to all: the upload's files and folders are its owner's alone.
+void TestUploadVoice::copyAndFoldersLeftOpenAreNarrowed()
+{
+    const QString id = CommonUtils::makeNewId();
+    QVERIFY(QDir().mkpath(m_work->filePath("data/voice")));
+    QVERIFY(QDir().mkpath(m_work->filePath("data/transcache")));
+    QVERIFY(writeFile(m_work->filePath("data/voice/" + id + ".wav"), "an earlier take"));
+    QVERIFY(writeFile(m_work->filePath("data/transcache/" + id + ".wav.1"), "an earlier part"));
+    QCOMPARE(notOwnerOnly(m_work->filePath("data/voice")), ". 0755, " + id + ".wav 0644");
+    const QString file = m_sources.filePath(QStringLiteral("again.wav"));
+    QVERIFY(writeFile(file, pattern(600000)));
+    Run run;
+    uploadOnce(run, id, file, QStringLiteral("offlineconf"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(run.completions.size(), 1);
+    QCOMPARE(readFile(m_work->filePath("data/voice/" + id + ".wav")), pattern(600000));
+    QCOMPARE(notOwnerOnly(m_work->filePath("data/voice")), QString());
+    QCOMPARE(notOwnerOnly(m_work->filePath("data/transcache")), QString());
 }
 
 void TestUploadVoice::missingSourceAsksForAudio()
@@ -467,6 +495,9 @@ void TestUploadVoice::shutdownEndsAnUploadTheServerNeverAnswers()
     startUpload(id, file, QStringLiteral("offlineconf"));
     QTRY_COMPARE_WITH_TIMEOUT(m_standIn->requests(QStringLiteral("/uploadvoice")).size(), 1, 20000);
     QVERIFY(m_upload->isRunning());
+    // The parts cut so far (each a piece of the meeting) are owner-only.
+    QVERIFY(!partFiles().isEmpty());
+    QCOMPARE(notOwnerOnly(m_work->filePath("data")), QString());
 
     QVERIFY(m_upload->shutdown(UploadVoiceThread::kShutdownTimeoutMs));
     QVERIFY(m_upload->isFinished());

@@ -6,6 +6,7 @@
 // select button hands the name to the live editor page.
 #include "CMainWnd.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
 #include "Speech/RecordPlayer.h"
@@ -94,6 +95,8 @@ private:
             QStringLiteral("data/canhuiren/%1_%2_%3.wav").arg(kMeetingId).arg(participantId).arg(newId));
     }
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     MicrophonePipe m_mic;
     QString m_noMic;
     MainWndFixture *m_fx = nullptr;
@@ -192,10 +195,12 @@ void TestWebLiveCanHuiRen::checkInRecordsUploadsAndRegisters()
     QVERIFY(!w<QPushButton>("btnTabRealTimeConfCanHuiRen")->isEnabled());
     QCOMPARE(w<QStackedWidget>("stackedRealTimeConfMrWidRep")->currentIndex(), 0);
 
-    // A sample stopped with the button.
+    // A sample stopped with the button. The samples' folder is as an earlier
+    // version left it, open to all.
     const QString sample = sampleOf(7, kNewId);
     QVERIFY(QDir().mkpath(QFileInfo(sample).absolutePath()));
     QVERIFY(writeFile(sample, "an earlier try"));
+    QCOMPARE(modeOf(QFileInfo(sample).absolutePath()), 0755);
     press(0, "checkedItemBtn");
     QVERIFY(panelShown());
     QVERIFY(!cardList()->isVisible());
@@ -225,6 +230,9 @@ void TestWebLiveCanHuiRen::checkInRecordsUploadsAndRegisters()
     QCOMPARE(registration.field("taskname"), QByteArray("7"));
     QCOMPARE(registration.field("filename"), QByteArray("42.wav"));
     QCOMPARE(registration.field("action"), QByteArray("uploadqiandao"));
+    // The sample and the upload's copy of it are the user's alone, and so
+    // are their folders.
+    QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
 }
 
 // What a registration's reply does: the meeting's sign-in records replace

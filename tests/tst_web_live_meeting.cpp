@@ -15,6 +15,7 @@
 #include "CMainWnd.h"
 #include "ExitCatcher.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "LabelSubtitle.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
@@ -172,6 +173,8 @@ private:
     bool recordSentence(const QString &text);
     void stopRecording();
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     MainWndFixture *m_fx = nullptr;
     MicrophonePipe m_mic;
     QString m_noMic;
@@ -393,6 +396,9 @@ void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
     QCOMPARE(saved.at(0).toObject().value("content").toString(), QStringLiteral("董司长讲话"));
     QCOMPARE(saved.at(11).toObject().value("content").toString(), QStringLiteral("<br>　　第12句"));
     QCOMPARE(saved.at(12).toObject().value("content").toString(), QStringLiteral("散会"));
+    // The recording and the upload's copy of it are the user's alone, and so
+    // are the folders that hold them.
+    QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
 
     // The list again, subtitles off.
     QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
@@ -795,6 +801,10 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
     const QJsonArray firstSaved = savedContent(m_fx->requests("realtimeconf", "SaveContent").first());
     QCOMPARE(firstSaved.size(), 1);
     QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+    // As an earlier version left them: the meeting's files and the upload's
+    // open to all.
+    for (const char *folder : {"realtimeconf", "voice", "transcache"})
+        QVERIFY(openToAll(m_fx->workDir().filePath(QStringLiteral("data/") + folder)));
 
     // Opened again with what the server keeps, and recorded again with
     // other sound (still quiet for the engine).
@@ -840,6 +850,8 @@ void TestLiveMeeting::recordingAgainContinuesTheMeeting()
     QCOMPARE(second.value("content").toString(), QStringLiteral("第二次"));
     QCOMPARE(qint64(second.value("start_time").toDouble()), firstMs);
     QCOMPARE(qint64(second.value("end_time").toDouble()), firstMs + 1000);
+    // Recorded and uploaded again, they are the user's alone.
+    QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
 }
 
 void TestLiveMeeting::recordingOutlivesItsProgram_data()
@@ -916,6 +928,9 @@ void TestLiveMeeting::recordingOutlivesItsProgram()
     } else {
         QCOMPARE(w<QLabel>("labRealTimeConfStartTip")->text(),
                  QStringLiteral("已恢复上次未完成的录音；已恢复上次未保存的识别结果"));
+        // The recording, its kept sentences and its not-uploaded mark.
+        QVERIFY(QFile::exists(CMainWnd::unsentMarker(wav)));
+        QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
         click("btnRealTimeConfStartBack");
         QCOMPARE(m_fx->boxes().shown().last().text, QStringLiteral("请先保存内容"));
         // The server refuses the first save (it knows no such meeting yet):

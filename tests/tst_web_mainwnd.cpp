@@ -64,6 +64,7 @@ private slots:
     void init();
     void cleanup();
     void readsTheStoredIdentity();
+    void dataFolderLeftOpenIsNarrowed();
     void raiseRequestShowsTheWindow();
     void logOutForgetsCredentialsAndCloses_data();
     void logOutForgetsCredentialsAndCloses();
@@ -166,6 +167,15 @@ void TestMainWndShell::readsTheStoredIdentity()
     QCOMPARE(wnd.loginAsrEngineIp(), QString("127.0.0.9"));
     QCOMPARE(wnd.serviceUrl(), QString("http://127.0.0.1:9/"));
     QVERIFY(QDir("data").exists());
+}
+
+// The folder of everything the program keeps, as an earlier version left it
+// (open to all), is its owner's alone once the window is made.
+void TestMainWndShell::dataFolderLeftOpenIsNarrowed()
+{
+    QCOMPARE(::chmod("data", 0755), 0);
+    CMainWnd wnd;
+    QCOMPARE(fileMode("data"), 0700);
 }
 
 void TestMainWndShell::raiseRequestShowsTheWindow()

@@ -5,6 +5,7 @@
 // sample names that must never become local files.
 #include "CMainWnd.h"
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
 #include "Speech/RecordPlayer.h"
@@ -99,6 +100,8 @@ private:
     // Starts a recording with the recorder button and feeds it `ms` of tone.
     void record(int ms);
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     MicrophonePipe m_mic;
     QString m_noMic;
     MainWndFixture *m_fx = nullptr;
@@ -404,6 +407,9 @@ void TestMainWndCanHuiRen::recordedSampleIsUploadedAndRegistered()
     QCOMPARE(sampleText(), QString());
     QVERIFY(!m_fx->window()->loadingLayer()->isVisible());
     QVERIFY(m_fx->boxes().shown().isEmpty());
+    // The sample and the upload's copy of it are the user's alone, and so
+    // are their folders.
+    QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
 }
 
 int main(int argc, char *argv[])

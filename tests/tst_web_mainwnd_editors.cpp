@@ -3,6 +3,7 @@
 // through the page and their results, and the guards around server texts
 // that become file names.
 #include "CMainWnd.h"
+#include "FileModes.h"
 #include "MainWndFixture.h"
 #include "UiHelper.h"
 #include "WebPageDriver.h"
@@ -76,6 +77,8 @@ private:
     void serve(const QString &voicePath, const QByteArray &bytes);
     PreviewPage *fastBridge();
 
+    // The usual umask: what is not made owner-only is readable by all.
+    const Umask m_umask{022};
     MainWndFixture *m_fx = nullptr;
 };
 
@@ -154,6 +157,10 @@ void TestMainWndEditors::openingDownloadsOnceAndDrawsTheWave()
 {
     const QByteArray served = recording(2.5);
     serve("voicefast/rec.wav", served);
+    // The recordings' folder as an earlier version left it: open to all.
+    const QString folder = m_fx->workDir().filePath("data/voicefast");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(notOwnerOnly(folder), QStringLiteral(". 0755"));
     openFastRecord("rec.wav", "voicefast/rec.wav");
 
     QTRY_COMPARE(w<QStackedWidget>("stackedVoiceFast")->currentIndex(), 2);
@@ -166,6 +173,8 @@ void TestMainWndEditors::openingDownloadsOnceAndDrawsTheWave()
     QTRY_VERIFY(w<QPushButton>("btnVoiceFastModifyPlay")->isEnabled());
     QCOMPARE(readFile(local), served);
     QVERIFY(!QFile::exists(local + ".part"));
+    // The downloaded recording is the user's alone, as its folder now is.
+    QCOMPARE(notOwnerOnly(m_fx->workDir().filePath("data")), QString());
     const QList<RecordedRequest> gets = m_fx->standIn().requests("/Attachment/demouser/voicefast/rec.wav");
     QCOMPARE(gets.size(), 1);
     QCOMPARE(gets.first().header("Range"), QStringLiteral("bytes=0-"));

@@ -3,6 +3,7 @@
 #include "Speech/SpeechAudioFormat.h"
 #include "CommonUtils.h"
 #include "public/WavHeader.h"
+#include "public/OwnerOnlyFile.h"
 
 #include <QAudioInput>
 #include <QDateTime>
@@ -111,7 +112,7 @@ bool RecordPlayer::openPcmFile()
     if (m_VoicePath.isEmpty()) {
         const QString folder =
             QStringLiteral("%1/%2/canhuiren").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
-        if (CommonUtils::isDirExist(folder))
+        if (OwnerOnlyFile::makeFolder(folder))
             m_VoicePath = QStringLiteral("%1/%2.wav").arg(folder, CommonUtils::makeNewId());
     }
     m_PcmFilePath = QStringLiteral("%1.pcm").arg(m_VoicePath);

@@ -1,6 +1,7 @@
 #include "ExportDocThread.h"
 
 #include "CommonUtils.h"
+#include "public/OwnerOnlyFile.h"
 #include "public/ZipArchiveWriter.h"
 #include "public/ZipEntryReader.h"
 
@@ -344,7 +345,7 @@ QString ExportDocThread::exportDocument(const QString &docType, const QString &r
     if (meeting)
         qCDebug(lcExportText) << "content:" << transcriptText(record);
 
-    if (!partFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+    if (!OwnerOnlyFile::open(partFile, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
         || partFile.write(part) != part.size() || !partFile.flush())
         return uiText("无法写入新数据！");
     partFile.close();
@@ -376,7 +377,7 @@ QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &
     // A folder left by an export that never finished would leak its files
     // into this document.
     CommonUtils::deleteDir(stagingPath);
-    if (!CommonUtils::isDirExist(stagingPath))
+    if (!OwnerOnlyFile::makeFolder(stagingPath))
         return uiText("导出失败！");
 
     QDir staging(stagingPath);
@@ -385,12 +386,13 @@ QString ExportDocThread::extractTemplate(const QString &srcPath, const QString &
         if (!target.startsWith(staging.absolutePath() + QLatin1Char('/')))
             return uiText("无效的模版文件！");
         if (entry.isDir) {
-            if (!staging.mkpath(target))
+            if (!OwnerOnlyFile::makeFolder(target))
                 return uiText("模版解压失败！");
             continue;
         }
         QFile file(target);
-        if (!staging.mkpath(QFileInfo(target).path()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        if (!OwnerOnlyFile::makeFolder(QFileInfo(target).path())
+            || !OwnerOnlyFile::open(file, QIODevice::WriteOnly | QIODevice::Truncate)
             || m_ZipReader->extract(entry, kMaxEntrySize, &file) != ZipEntryReader::Read::Ok || !file.flush())
             return uiText("模版解压失败！");
     }

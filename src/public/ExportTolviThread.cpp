@@ -1,7 +1,9 @@
 #include "ExportTolviThread.h"
 
 #include "CommonUtils.h"
+#include "PartCutter.h"
 #include "Public/TolvBase/TolvBase.h"
+#include "public/OwnerOnlyFile.h"
 #include "public/ZipArchiveWriter.h"
 #include "public/ZipEntryReader.h"
 
@@ -71,18 +73,24 @@ QString recordingSource(const QJsonObject &record)
 }
 
 // Puts the recording into the staging folder. A hard link costs no copy of
-// an hour of audio; a copy is the fallback where links cannot be made.
+// an hour of audio (and is the recording itself, owner-only as it is); a
+// copy, owner-only from its creation, is the fallback where links cannot be
+// made.
 bool stageRecording(const QString &recording, const QString &staged)
 {
     QFile::remove(staged);
-    return ::link(QFile::encodeName(recording).constData(), QFile::encodeName(staged).constData()) == 0
-           || QFile::copy(recording, staged);
+    if (::link(QFile::encodeName(recording).constData(), QFile::encodeName(staged).constData()) == 0)
+        return true;
+    QFile source(recording);
+    QFile copy(staged);
+    return source.open(QIODevice::ReadOnly) && OwnerOnlyFile::open(copy, QIODevice::WriteOnly | QIODevice::Truncate)
+           && PartCutter::copyRange(source, 0, copy, 0, source.size()) && copy.flush();
 }
 
 bool writeWhole(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OwnerOnlyFile::open(file, QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
@@ -180,7 +188,7 @@ void ExportTolviThread::slot_import_tolvi(QString srcPath, QString loginUserName
         return fail(kInvalidArchive);
     // A previous import's leftovers must never pass for this archive's content.
     const QString cache = dataDir() + QStringLiteral("/tolvitemp/");
-    if (!CommonUtils::deleteDir(cache) || !QDir().mkpath(cache))
+    if (!CommonUtils::deleteDir(cache) || !OwnerOnlyFile::makeFolder(cache))
         return fail(kImportFailed);
     QJsonObject record;
     QString cachedRecording;
@@ -193,7 +201,7 @@ void ExportTolviThread::slot_import_tolvi(QString srcPath, QString loginUserName
     if (error.isEmpty() && !cachedRecording.isEmpty()) {
         const QString folder = dataDir() + QStringLiteral("/realtimeconf");
         newPath = folder + QLatin1Char('/') + newName;
-        if (!QDir().mkpath(folder) || !QFile::rename(cachedRecording, newPath))
+        if (!OwnerOnlyFile::makeFolder(folder) || !QFile::rename(cachedRecording, newPath))
             error = kImportFailed;
     }
     CommonUtils::deleteDir(cache);
@@ -246,7 +254,7 @@ QString ExportTolviThread::readRecord(const QString &archivePath, const QString 
     // Inflated straight into the cache: a long recording never sits in memory.
     const QString cached = cache + oldId + QStringLiteral(".wav");
     QFile file(cached);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OwnerOnlyFile::open(file, QIODevice::WriteOnly | QIODevice::Truncate))
         return kImportFailed;
     const ZipEntryReader::Read read = reader.extract(entry, kMaxRecordingBytes, &file);
     const bool written = file.flush();

@@ -3,11 +3,15 @@
 #include <QIODevice>
 
 class QFile;
+class QString;
 
 // Files that hold what was said in a meeting (its recording, the raw audio
-// beside it, its kept sentences) are for their owner alone, like the log
-// and the stored login, from the moment they exist: a file made readable to
-// others for an instant can be opened then and read for good.
+// beside it, its kept sentences, the copies and parts an upload makes, the
+// downloaded and imported recordings, participants' voice samples) are for
+// their owner alone, like the log and the stored login, from the moment
+// they exist: a file made readable to others for an instant can be opened
+// then and read for good. The folders under data/ that hold them are the
+// owner's alone as well.
 class OwnerOnlyFile
 {
 public:
@@ -16,4 +20,9 @@ public:
     // is narrowed to its owner before anything is written. On failure the
     // file's errorString() says why, as after QFile::open.
     static bool open(QFile &file, QIODevice::OpenMode mode);
+    // Makes the folder path, and any folder missing above it, owner-only
+    // (0700, whatever the umask); an existing path of the user's loses every
+    // right of others (the folders above it are left as they are). False
+    // when path is no folder that can be opened.
+    static bool makeFolder(const QString &path);
 };

@@ -1,5 +1,6 @@
 #include "WaveFileWriter.h"
 
+#include "OwnerOnlyFile.h"
 #include "WavHeader.h"
 
 #include <QAudioBuffer>
@@ -34,7 +35,7 @@ bool WaveFileWriter::open(const QString &fileName, const QAudioFormat &format)
     if (format.codec() != QLatin1String("audio/pcm") || format.sampleType() != QAudioFormat::SignedInt)
         return false;
     file.setFileName(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OwnerOnlyFile::open(file, QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     if (!writeHeader(format)) {
         file.close();

@@ -2,6 +2,7 @@
 // same working folder, must hand over its raise request and leave. Further
 // starts of this program as a probe ("--probe") show how the check treats
 // locks left by others.
+#include "FileModes.h"
 #include "QtSingleApplication.h"
 
 #include <QElapsedTimer>
@@ -70,12 +71,6 @@ int probe(int argc, char *argv[])
     return 0;
 }
 
-mode_t modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -127,7 +122,7 @@ void TestSingleInstance::lockIsInThePrivateRuntimeFolder()
     QVERIFY(QFile::exists(lock));
     const QString folder = QFileInfo(lock).absolutePath();
     QVERIFY(folder != QDir::temp().absolutePath());
-    QCOMPARE(modeOf(folder) & 077, mode_t(0));
+    QCOMPARE(modeOf(folder) & 077, 0);
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty())
         QCOMPARE(folder, QDir(runtime).absolutePath());
@@ -144,7 +139,7 @@ void TestSingleInstance::withoutRuntimeFolderAPrivateOneIsMade()
         Probe first(work.path(), true, env);
         QCOMPARE(first.verdict(), QStringLiteral("first"));
         const QString own = temp.filePath(QStringLiteral("varnexa-%1").arg(::getuid()));
-        QCOMPARE(modeOf(own), mode_t(0700));
+        QCOMPARE(modeOf(own), 0700);
         QCOMPARE(QDir(own).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
         Probe second(work.path(), false, env);
         QCOMPARE(second.verdict(), QStringLiteral("running"));

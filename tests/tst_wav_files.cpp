@@ -1,4 +1,5 @@
 #include "FileBytes.h"
+#include "FileModes.h"
 #include "LiveSentenceJournal.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
@@ -17,7 +18,6 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -52,12 +52,6 @@ QByteArray meetingWav(const QByteArray &data)
     return wavFile(1, 16, data, quint32(data.size()));
 }
 
-int modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
 // The file of a recorder, telling the mode its file has the moment it is
 // open, before a byte can be written.
 class ModeAtOpen : public QFile
@@ -73,17 +67,6 @@ public:
 
 private:
     int *m_mode;
-};
-
-// Sets the process's umask for a scope.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : m_before(::umask(mask)) {}
-    ~Umask() { ::umask(m_before); }
-
-private:
-    mode_t m_before;
 };
 
 bool setModified(const QString &path, const QDateTime &when)

@@ -114,19 +114,25 @@ void CMainWnd::liveStopFinished()
     uploadStoppedRecording();
 }
 
-// A stop that captured nothing left no recording: nothing is uploaded or
-// claimed, and the empty file goes. (Audio whose WAV file could not be
-// written stays in the PCM file, which the stop has reported.)
+// What the stop captured decides, whatever the input: a stop that captured
+// nothing uploads and claims nothing, and an empty file it made goes. A
+// meeting recorded before keeps its recording as it was (uploaded then, or
+// offered at the next opening while its marker says it is not). Audio whose
+// WAV file could not be written stays in the PCM file, which the stop has
+// reported, and goes up with it.
 void CMainWnd::uploadStoppedRecording()
 {
-    if (WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm()) != 0
-        || QFile::exists(m_RealTimeConfWavPath + QStringLiteral(".pcm"))) {
+    const qint64 recorded = WavHeader::continuableBytes(m_RealTimeConfWavPath, SpeechAudioFormat::pcm());
+    if (QFile::exists(m_RealTimeConfWavPath + QStringLiteral(".pcm"))
+        || (m_RecordSpeech->capturedAudio() && recorded != 0)) {
         startLiveUpload(liveUploadJob(), true);
         return;
     }
-    QFile::remove(unsentMarker(m_RealTimeConfWavPath));
-    if (QFileInfo(m_RealTimeConfWavPath).isFile())
-        QFile::remove(m_RealTimeConfWavPath);
+    if (recorded == 0) {
+        QFile::remove(unsentMarker(m_RealTimeConfWavPath));
+        if (QFileInfo(m_RealTimeConfWavPath).isFile())
+            QFile::remove(m_RealTimeConfWavPath);
+    }
     showLiveTip(ui->labRealTimeConfStartTip, QStringLiteral("没有录到声音，录音未保存"), "red");
 }
 

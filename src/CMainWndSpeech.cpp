@@ -44,8 +44,8 @@ void CMainWnd::OnCallResult(SpeechCb *cb)
         }
     }
     // A stopped recording (by the page, or by a failed write) holds audio the
-    // server has not registered yet.
-    if (kind == QLatin1String("audiostop") && m_MainWnd)
+    // server has not registered yet, unless it took in none.
+    if (kind == QLatin1String("audiostop") && m_MainWnd && m_MainWnd->m_RecordSpeech->capturedAudio())
         m_MainWnd->markLiveRecordingUnsent();
     if (kind != QLatin1String("speech") || !m_MainWnd)
         return;

@@ -12,6 +12,8 @@
 #include "MicrophonePipe.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
+#include "WavBytes.h"
+#include "WebPageDriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -183,19 +185,10 @@ QList<QJsonObject> TestLiveNoMic::engineFrames(const QString &type)
 
 QString TestLiveNoMic::pageText()
 {
-    QString text;
-    bool done = false;
-    w<QWebEngineView>("txtRealTimeConfStartPreview")
-        ->page()
-        ->runJavaScript(QStringLiteral("(function(){var e=document.querySelector('.main-content');"
-                                       "return e?e.innerText:'';})()"),
-                        [&](const QVariant &v) {
-                            text = v.toString();
-                            done = true;
-                        });
-    if (!QTest::qWaitFor([&] { return done; }, 5000))
-        return QStringLiteral("<no answer>");
-    return text;
+    const QVariant text = WebPageDriver::evaluate(
+        w<QWebEngineView>("txtRealTimeConfStartPreview"),
+        QStringLiteral("(function(){var e=document.querySelector('.main-content');return e?e.innerText:'';})()"), 5000);
+    return text.isValid() ? text.toString() : QStringLiteral("<no answer>");
 }
 
 void TestLiveNoMic::bringSoundServerLater()
@@ -247,20 +240,28 @@ void TestLiveNoMic::soundServerStartedLaterIsOffered()
 // sound comes: pause and continue close and open the capture, and 停止 ends
 // the capture and the engine session, whether the pipe gave sound before or
 // nothing at all. A recording that captured nothing is neither uploaded, nor
-// asked about, nor offered again; what the microphone says after the stop
-// reaches neither the page, nor the engine, nor a file; and quitting later
-// finds no recording to save.
+// asked about, nor offered again, and a meeting recorded before keeps its
+// recording as it was; what the microphone says after the stop reaches
+// neither the page, nor the engine, nor a file; and quitting later finds no
+// recording to save.
 void TestLiveNoMic::stopEndsTheCaptureOfASilentInput_data()
 {
     QTest::addColumn<bool>("spoken");
-    QTest::newRow("nothing captured") << false;
-    QTest::newRow("sound, then silence") << true;
+    QTest::addColumn<bool>("recordedBefore");
+    QTest::newRow("nothing captured") << false << false;
+    QTest::newRow("nothing captured, recorded before") << false << true;
+    QTest::newRow("sound, then silence") << true << false;
 }
 
 void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
 {
     QFETCH(bool, spoken);
+    QFETCH(bool, recordedBefore);
     bringSoundServerLater();
+    // Recorded and uploaded at an earlier visit.
+    const QByteArray before = recordedBefore ? canonicalWavBytes({1, 16000, 16}, MicrophonePipe::tone(500)) : QByteArray();
+    if (recordedBefore)
+        QVERIFY(QDir().mkpath(QFileInfo(meetingWav()).path()) && writeFile(meetingWav(), before));
     MicrophonePipe mic;
     const QString noMic = mic.open();
     if (!noMic.isEmpty())
@@ -313,8 +314,12 @@ void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
         QVERIFY(engineFrames("binary").isEmpty());
         QVERIFY(m_fx->requests("uploadvoice").isEmpty());
         QVERIFY(m_fx->requests("realtimeconf", "uploadtranstask").isEmpty());
-        for (const QString &path : {wav, wav + ".sentences", CMainWnd::unsentMarker(wav)})
+        for (const QString &path : {wav + ".sentences", CMainWnd::unsentMarker(wav)})
             QVERIFY2(!QFile::exists(path), qPrintable(path));
+        if (recordedBefore)
+            QCOMPARE(readFile(wav), before);
+        else
+            QVERIFY(!QFile::exists(wav));
     }
     QVERIFY(!QFile::exists(wav + ".pcm"));
     QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));

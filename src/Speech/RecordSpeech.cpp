@@ -620,6 +620,11 @@ bool RecordSpeech::isPaused() const
     return m_AudioInput && m_CapturePaused;
 }
 
+bool RecordSpeech::capturedAudio() const
+{
+    return m_CapturedBytes > 0;
+}
+
 bool RecordSpeech::isRecording() const
 {
     return m_AudioInput && !m_CapturePaused;

@@ -88,6 +88,9 @@ public:
     // the device's state, says whether there is a recording to end.
     bool hasOpenRecording() const;
     bool isPaused() const;
+    // The recording open now, or the last one, took in audio (a silent
+    // microphone's zeros count; an input that delivered nothing does not).
+    bool capturedAudio() const;
     // A recording is open and not paused.
     bool isRecording() const;
     bool startSpeechRecord();

@@ -748,6 +748,8 @@ private:
     // from `ms`.
     void playMedia();
     void playMediaFrom(qint64 ms);
+    // Plays the page named by an editor's model from `ms` on its timeline.
+    void playPageFrom(const QString &model, qint64 ms);
     void stepSentence(MainTabMenu tab, bool forward);
     void saveEditor(MainTabMenu tab);
     void leaveEditor(MainTabMenu tab);

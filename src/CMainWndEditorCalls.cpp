@@ -70,24 +70,21 @@ void CMainWnd::slot_jsMessage(QString type, QString msg)
         qDebug().noquote() << "type:" << type << "   msg:" << msg;
 }
 
-namespace {
-
 // The live page plays from its monitor, which holds the running meeting's
-// latest recording, starting liveStartMs into the meeting's timeline. False
-// for the other pages, which play their file.
-bool playLiveFrom(const QString &model, qint64 ms, qint64 liveStartMs)
+// latest recording, starting m_LiveTimelineMs into the meeting's timeline;
+// the other pages play their file.
+void CMainWnd::playPageFrom(const QString &model, qint64 ms)
 {
-    if (model != kLiveModel)
-        return false;
-    if (CMainWnd::m_StreamPlayer) {
-        CMainWnd::m_StreamPlayer->setPlayPosition(qMax<qint64>(0, ms - liveStartMs));
-        if (CMainWnd::m_StreamPlayer->getState() != QAudio::ActiveState)
-            CMainWnd::m_StreamPlayer->startPlay();
+    if (model != kLiveModel) {
+        playMediaFrom(ms);
+        return;
     }
-    return true;
+    if (!m_StreamPlayer)
+        return;
+    m_StreamPlayer->setPlayPosition(qMax<qint64>(0, ms - m_LiveTimelineMs));
+    if (m_StreamPlayer->getState() != QAudio::ActiveState)
+        m_StreamPlayer->startPlay();
 }
-
-} // namespace
 
 void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int endTime)
 {
@@ -95,16 +92,14 @@ void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int 
     m_WebEditIndex = index;
     m_WebEditStartTime = qint64(startTime) * 1000;
     m_WebEditEndTime = qint64(endTime) * 1000;
-    if (!playLiveFrom(model, m_WebEditStartTime, m_LiveTimelineMs))
-        playMediaFrom(m_WebEditStartTime);
+    playPageFrom(model, m_WebEditStartTime);
 }
 
 void CMainWnd::slot_jsSetEditPlay(QString model, int startTime)
 {
     m_WebIsEdit = false;
     m_WebEditStartTime = qint64(startTime) * 1000;
-    if (!playLiveFrom(model, m_WebEditStartTime, m_LiveTimelineMs))
-        playMediaFrom(m_WebEditStartTime);
+    playPageFrom(model, m_WebEditStartTime);
 }
 
 void CMainWnd::slot_jsSetEditChange(QString, bool)

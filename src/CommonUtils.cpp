@@ -15,6 +15,9 @@
 #include <cmath>
 #include <limits>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 QString CommonUtils::getCurrentPath()
 {
     return QDir::currentPath();
@@ -85,6 +88,16 @@ void removeTree(const QString &path)
 }
 
 } // namespace
+
+bool CommonUtils::syncFolderOf(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
 
 bool CommonUtils::deleteDir(const QString &path)
 {

@@ -25,6 +25,9 @@ public:
     static qint64 getUnixMsTime();
     static QString convertUtcTime(qint64 unixTime);
     static bool deleteDir(const QString &path);
+    // Makes the creation, rename or removal of path last through a power
+    // loss by syncing the folder that holds it; false when it cannot.
+    static bool syncFolderOf(const QString &path);
     static int DetectEncode(QByteArray pBuffer, long length);
     static bool CheckUnicodeWithoutBOM(QByteArray pText, long length);
     static bool IsUTF8File(const char *pFileName, std::string &pContent);

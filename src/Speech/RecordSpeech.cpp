@@ -17,9 +17,6 @@
 
 #include <exception>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 Q_LOGGING_CATEGORY(lcSpeechText, "varnexa.speech.text", QtInfoMsg)
 
 namespace {
@@ -910,12 +907,8 @@ void RecordSpeech::removeMerged(const QString &pcmPath)
         qWarning() << "cannot remove" << pcmPath;
         return;
     }
-    const QByteArray folder = QFile::encodeName(QFileInfo(pcmPath).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0)
+    if (!CommonUtils::syncFolderOf(pcmPath))
         qWarning() << "cannot sync the folder of" << pcmPath;
-    if (fd >= 0)
-        ::close(fd);
     const QString record = PcmAppendRecord::pathFor(pcmPath);
     if (QFile::exists(record) && !QFile::remove(record))
         qWarning() << "cannot remove" << record;

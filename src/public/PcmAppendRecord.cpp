@@ -1,30 +1,14 @@
 #include "PcmAppendRecord.h"
 
+#include "CommonUtils.h"
 #include "OwnerOnlyFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
-
-namespace {
-
-// An entry renamed or made in the folder lasts once the folder is synced.
-bool syncFolderOf(const QString &path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return synced;
-}
-
-} // namespace
 
 QString PcmAppendRecord::pathFor(const QString &pcmPath)
 {
@@ -44,7 +28,7 @@ bool PcmAppendRecord::write(const QString &pcmPath, QString *error) const
         ok = false;
         reason = qt_error_string(errno);
     }
-    if (ok && !syncFolderOf(path)) {
+    if (ok && !CommonUtils::syncFolderOf(path)) {
         ok = false;
         reason = QStringLiteral("its folder cannot be synced");
     }

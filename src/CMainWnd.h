@@ -233,7 +233,7 @@ public slots:
 
     // The editor pages' calls, through their bridges.
     void slot_jsMessage(QString type, QString msg);
-    void slot_jsSetEditIndex(QString model, int index, int startTime, int endTime);
+    void slot_jsSetEditIndex(QString model, int index, double startTime, double endTime);
     void slot_jsSetEditPlay(QString model, int startTime);
     void slot_jsSetEditChange(QString model, bool isChange);
     void slot_jsSaveContent(QString model, QString newid, QString text, QString zhaiyao);
@@ -658,6 +658,8 @@ private:
     // 播放 shows what the monitor is doing, and is offered only while the
     // monitor holds audio.
     void showLivePlayState();
+    // A start, a stop or an opened meeting ends a chosen sentence's playing.
+    void endLiveSentenceRange();
     void scheduleLiveRedraw();
     QTimer *m_LiveRedrawTimer = nullptr;
     int m_SpeechSentenceNum = 0;

@@ -75,24 +75,26 @@ void CMainWnd::slot_jsMessage(QString type, QString msg)
 // the other pages play their file.
 void CMainWnd::playPageFrom(const QString &model, qint64 ms)
 {
-    if (model != kLiveModel) {
+    if (model != kLiveModel)
         playMediaFrom(ms);
-        return;
-    }
-    if (!m_StreamPlayer)
-        return;
-    m_StreamPlayer->setPlayPosition(qMax<qint64>(0, ms - m_LiveTimelineMs));
-    if (m_StreamPlayer->getState() != QAudio::ActiveState)
-        m_StreamPlayer->startPlay();
+    else if (m_StreamPlayer && ms >= m_LiveTimelineMs)
+        m_StreamPlayer->playFrom(ms - m_LiveTimelineMs);
 }
 
-void CMainWnd::slot_jsSetEditIndex(QString model, int index, int startTime, int endTime)
+void CMainWnd::slot_jsSetEditIndex(QString model, int index, double startTime, double endTime)
 {
     m_WebIsEdit = true;
     m_WebEditIndex = index;
-    m_WebEditStartTime = qint64(startTime) * 1000;
-    m_WebEditEndTime = qint64(endTime) * 1000;
-    playPageFrom(model, m_WebEditStartTime);
+    m_WebEditStartTime = qRound64(startTime * 1000);
+    m_WebEditEndTime = qRound64(endTime * 1000);
+    if (model != kLiveModel) {
+        playMediaFrom(m_WebEditStartTime);
+        return;
+    }
+    // The monitor plays the sentence once and waits at its start; what the
+    // meeting recorded on an earlier visit is not in the monitor.
+    if (m_StreamPlayer && m_WebEditStartTime >= m_LiveTimelineMs)
+        m_StreamPlayer->playRange(m_WebEditStartTime - m_LiveTimelineMs, m_WebEditEndTime - m_LiveTimelineMs);
 }
 
 void CMainWnd::slot_jsSetEditPlay(QString model, int startTime)

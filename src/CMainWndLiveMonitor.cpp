@@ -84,14 +84,9 @@ void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64 position, qint64 dur
 {
     if (m_MousePress)
         return;
-    // Playing a chosen sentence holds playback inside it. The monitor holds
-    // this recording only; the sentences lie on the meeting's timeline.
-    const qint64 onTimeline = m_LiveTimelineMs + position;
-    if (m_WebIsEdit && (onTimeline < m_WebEditStartTime || onTimeline > m_WebEditEndTime) && m_StreamPlayer) {
-        position = qMax<qint64>(0, m_WebEditStartTime - m_LiveTimelineMs);
-        m_StreamPlayer->setPlayPosition(position);
-        m_StreamPlayer->pausePlay();
-    }
+    // The monitor holds playback inside a chosen sentence itself: it knows
+    // when the sentence's end has been heard. It holds this recording only;
+    // the page and the clock show the meeting's timeline.
     ui->labRealTimeConfStartPlayTime->setText(formatTime(int(m_LiveTimelineMs + position)));
     emit m_RealTimeConfStartPreviewPage->setPlayCurrented(int(m_LiveTimelineMs + position));
 
@@ -109,6 +104,12 @@ void CMainWnd::slot_RealTimeConfStartPositionChanged(qint64 position, qint64 dur
 void CMainWnd::slot_RealTimeConfStartStateChanged(QAudio::State)
 {
     showLivePlayState();
+}
+
+void CMainWnd::endLiveSentenceRange()
+{
+    resetEditMarks();
+    emit m_RealTimeConfStartPreviewPage->setWebEdited(false);
 }
 
 void CMainWnd::showLivePlayState()

@@ -134,9 +134,11 @@ void CMainWnd::showLivePage(const QJsonObject &data)
     ui->labRealTimeConfStartTip->clear();
     // A meeting opens not recording, whatever an earlier one left.
     stopRecordUiSpTxt();
-    // Nor playing: the monitor holds nothing of this meeting yet.
+    // Nor playing: the monitor holds nothing of this meeting yet, and no
+    // sentence of an earlier one stays chosen.
     if (m_StreamPlayer)
         m_StreamPlayer->stopPlay();
+    endLiveSentenceRange();
     showLivePlayState();
     recoverLiveRecording();
     showLiveRecordedLength();
@@ -218,12 +220,15 @@ void CMainWnd::startLiveRecording()
     m_LiveTimelineMs = m_RecordSpeech->recordedBeforeMs();
     m_RealtimeStartTime = m_LiveTimelineMs;
     m_RealtimeEndTime = m_LiveTimelineMs;
+    // The monitor starts over with this recording.
+    endLiveSentenceRange();
 }
 
 void CMainWnd::on_btnStopRecordRealtimeConf_clicked()
 {
     if (m_StreamPlayer)
         m_StreamPlayer->stopPlay();
+    endLiveSentenceRange();
     const bool open = m_RecordSpeech->hasOpenRecording();
     // Whatever the capture's state, the page no longer records.
     stopRecordUiSpTxt();

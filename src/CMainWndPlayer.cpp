@@ -177,9 +177,7 @@ void CMainWnd::mouseRelease(QMouseEvent *event)
     if (live) {
         if (!m_StreamPlayer)
             return;
-        m_StreamPlayer->setPlayPosition(qint64(float(m_StreamPlayer->getDuration()) / float(rect->width()) * dx));
-        if (m_StreamPlayer->getState() != QAudio::ActiveState)
-            m_StreamPlayer->startPlay();
+        m_StreamPlayer->playFrom(qint64(float(m_StreamPlayer->getDuration()) / float(rect->width()) * dx));
     } else {
         if (m_wavFileHeader.nBytesPerSecond == 0)
             return;

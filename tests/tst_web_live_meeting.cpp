@@ -19,6 +19,8 @@
 #include "LabelSubtitle.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "SinkListener.h"
+#include "SoundCaptures.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
@@ -113,6 +115,60 @@ protected:
     qint64 writeData(const char *, qint64 len) override { return len; }
 };
 
+// Spoken parts of a meeting as the sink hears them: part k (from 1) is a
+// square tone of amplitude k × kPartUnit, so what is heard tells which part
+// it came from. All are too quiet for the stand-in engine to cut sentences
+// of its own: the sentences come from the test.
+constexpr int kPartUnit = 70;
+constexpr int kPartMs = 1300;
+constexpr int kLevelMs = 20;
+
+QByteArray spokenParts(int count)
+{
+    const int samples = kPartMs * 16;
+    QByteArray pcm(count * samples * 2, Qt::Uninitialized);
+    for (int i = 0; i < count * samples; ++i) {
+        const qint16 amplitude = qint16((i / samples + 1) * kPartUnit);
+        qToLittleEndian<qint16>(i % 32 < 16 ? amplitude : qint16(-amplitude), pcm.data() + 2 * i);
+    }
+    return pcm;
+}
+
+// What was heard, as runs "part:ms", for failure messages.
+QString heardRuns(const QVector<int> &levels)
+{
+    QStringList runs;
+    for (int i = 0; i < levels.size();) {
+        int j = i;
+        while (j < levels.size() && levels[j] == levels[i])
+            ++j;
+        runs << QStringLiteral("%1:%2").arg(levels[i]).arg((j - i) * kLevelMs);
+        i = j;
+    }
+    return runs.join(QLatin1Char(' '));
+}
+
+// Empty when `levels` hold part `part` heard within `withinMs` from their
+// start, whole (its length give or take 100 ms) and alone: nothing else
+// before it but what was on its way to the sink (at most 200 ms), and
+// nothing after it.
+QString heardAlone(const QVector<int> &levels, int part, int withinMs)
+{
+    const int first = levels.indexOf(part);
+    const int last = levels.lastIndexOf(part);
+    int before = 0;
+    for (int i = 0; i < first; ++i)
+        before += levels[i] != 0 ? 1 : 0;
+    int after = 0;
+    for (int i = last + 1; i < levels.size(); ++i)
+        after += levels[i] != 0 ? 1 : 0;
+    const int heardMs = levels.mid(first, last - first + 1).count(part) * kLevelMs;
+    if (first < 0 || first * kLevelMs > withinMs || before * kLevelMs > 200 || after > 0
+        || qAbs(heardMs - kPartMs) > 100)
+        return QStringLiteral("part %1 not heard alone: %2").arg(part).arg(heardRuns(levels));
+    return QString();
+}
+
 QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
@@ -138,7 +194,10 @@ private slots:
     void pageThatNeverLoadsFreesTheOverlay();
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
-    void monitorDrawsAndHoldsTheChosenSentence();
+    void monitorDrawsTheRecording();
+    void chosenSentenceIsHeardFromItsStart_data();
+    void chosenSentenceIsHeardFromItsStart();
+    void chosenSentenceEndsWithTheMeeting();
     void playFollowsTheMonitor_data();
     void playFollowsTheMonitor();
     void recordingThatCannotStartLeavesThePageFree();
@@ -172,6 +231,11 @@ private:
     // final sentence (0 to 1000 ms); true once the page shows it.
     bool recordSentence(const QString &text);
     void stopRecording();
+    // Records `count` spoken parts, each a final sentence of its own; true
+    // once the page shows them all.
+    bool recordParts(int count);
+    // Clicks paragraph `index` on the live page, as a user chooses it.
+    void chooseParagraph(int index);
 
     // The usual umask: what is not made owner-only is readable by all.
     const Umask m_umask{022};
@@ -288,6 +352,48 @@ void TestLiveMeeting::stopRecording()
     // Nothing reads the pipe once capture stops: a full pipe blocks the feed.
     m_feed.stop();
     click("btnStopRecordRealtimeConf");
+}
+
+bool TestLiveMeeting::recordParts(int count)
+{
+    // No other sound reaches the microphone: the recording is the parts,
+    // after whatever silence the capture took in before them.
+    click("btnStartRecordRealtimeConf");
+    if (!QTest::qWaitFor([] { return !soundCaptures().isEmpty(); }))
+        return false;
+    const QByteArray parts = spokenParts(count);
+    if (m_mic.write(parts) != parts.size())
+        return false;
+    int lead = -1;
+    const QString pcm = meetingWav() + QStringLiteral(".pcm");
+    const bool recorded = QTest::qWaitFor([&] {
+        const QByteArray bytes = readFile(pcm);
+        const int first = bytes.indexOf(parts.left(64));
+        if (first >= 0 && bytes.mid(first, parts.size()) == parts)
+            lead = first;
+        return lead >= 0;
+    });
+    if (!recorded)
+        return false;
+    const int leadMs = int(qint64(lead) * 1000 / SpeechAudioFormat::BytesPerSecond);
+    for (int k = 1; k <= count; ++k) {
+        sendToEngine(engineMessage("SentenceEnd", {{"result", QStringLiteral("第%1段").arg(k)},
+                                                   {"begin_time", 0},
+                                                   {"time", leadMs + k * kPartMs}}));
+    }
+    return QTest::qWaitFor([&] { return pageText(".main-content").contains(QStringLiteral("第%1段").arg(count)); });
+}
+
+void TestLiveMeeting::chooseParagraph(int index)
+{
+    bool done = false;
+    w<QWebEngineView>("txtRealTimeConfStartPreview")
+        ->page()
+        ->runJavaScript(QStringLiteral("document.querySelectorAll('.main-content .content-text')[%1]"
+                                       ".dispatchEvent(new MouseEvent('click', {bubbles: true, cancelable: true}))")
+                            .arg(index),
+                        [&](const QVariant &) { done = true; });
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
 }
 
 void TestLiveMeeting::meetingRecordsTranscribesAndSaves()
@@ -596,7 +702,7 @@ void TestLiveMeeting::unreachableEngineIsReportedAndRecordingGoesOn()
     QVERIFY(m_fx->boxes().shown().isEmpty());
 }
 
-void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
+void TestLiveMeeting::monitorDrawsTheRecording()
 {
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     openMeeting();
@@ -623,16 +729,12 @@ void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
     QVERIFY(qAbs(plot->xAxis->coordToPixel(top.key) - (rect.left() + rect.width() - 2)) < 1.0);
     QCOMPARE(top.value, 40000.0);
 
-    // A chosen sentence from 3 s to 5 s: playback past its end returns to
-    // its start and pauses there.
     PreviewPage *bridge = liveBridge();
     QVERIFY(bridge);
     QSignalSpy follow(bridge, &PreviewPage::setPlayCurrented);
-    bridge->setEditIndex(QStringLiteral("realtimeconfstart"), 0, 3, 5);
-    emit monitor->signal_positionChanged(5010, 10000);
+    emit monitor->signal_positionChanged(3000, 10000);
     QCOMPARE(position->text(), QStringLiteral("00:00:03"));
     QCOMPARE(follow.last().first().toInt(), 3000);
-    QVERIFY(monitor->getState() != QAudio::ActiveState);
 
     // While the mouse is held on the plot, reports change nothing.
     QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
@@ -641,6 +743,90 @@ void TestLiveMeeting::monitorDrawsAndHoldsTheChosenSentence()
     QCOMPARE(position->text(), QStringLiteral("00:00:03"));
     QCOMPARE(follow.size(), follows);
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+void TestLiveMeeting::chosenSentenceIsHeardFromItsStart_data()
+{
+    QTest::addColumn<QString>("monitor");
+    QTest::newRow("playing") << "playing";
+    QTest::newRow("paused") << "paused";
+    QTest::newRow("caught up") << "caught up";
+}
+
+// Four sentences recorded, each spoken in a tone of its own and none
+// starting on a whole second. A click on the third is heard from its own
+// start to its end and nothing else, whatever the monitor was doing; the
+// monitor then waits at the sentence's start, and 继续 plays it again.
+void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
+{
+    QFETCH(QString, monitor);
+    SinkListener sink;
+    QCOMPARE(sink.start(), QString());
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    QVERIFY(recordParts(4));
+    StreamPlayer *player = CMainWnd::m_StreamPlayer;
+    auto *play = w<QPushButton>("btnRealTimeConfStartPlay");
+    auto *clock = w<QLabel>("labRealTimeConfStartPlayTime");
+    if (monitor == QLatin1String("playing")) {
+        QTRY_COMPARE(player->getState(), QAudio::ActiveState);
+    } else if (monitor == QLatin1String("paused")) {
+        QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
+        click("btnRealTimeConfStartPlay");
+        QCOMPARE(play->text(), QStringLiteral("继续"));
+    } else {
+        // Played up to the live end, it idles until more audio comes.
+        QTRY_VERIFY_WITH_TIMEOUT(clock->text() >= QStringLiteral("00:00:05") && player->getState() == QAudio::IdleState
+                                     && play->text() == QStringLiteral("播放"),
+                                 15000);
+    }
+
+    sink.skip();
+    chooseParagraph(2);
+    QVector<int> heard = SinkListener::levels(sink.take(3000), kLevelMs, kPartUnit);
+    QString alone = heardAlone(heard, 3, 1000);
+    QVERIFY2(alone.isEmpty(), qPrintable(alone));
+    QCOMPARE(player->getState(), QAudio::SuspendedState);
+    QCOMPARE(play->text(), QStringLiteral("继续"));
+    QCOMPARE(clock->text(), QStringLiteral("00:00:02"));
+
+    sink.skip();
+    click("btnRealTimeConfStartPlay");
+    QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
+    heard = SinkListener::levels(sink.take(2500), kLevelMs, kPartUnit);
+    alone = heardAlone(heard, 3, 500);
+    QVERIFY2(alone.isEmpty(), qPrintable(alone));
+    QCOMPARE(play->text(), QStringLiteral("继续"));
+
+    stopRecording();
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+}
+
+// A sentence chosen in one meeting is nothing to the next: its monitor
+// plays what that meeting records, from the start and on.
+void TestLiveMeeting::chosenSentenceEndsWithTheMeeting()
+{
+    SinkListener sink;
+    QCOMPARE(sink.start(), QString());
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    QVERIFY(recordParts(4));
+    chooseParagraph(3);
+    QTRY_COMPARE(w<QPushButton>("btnRealTimeConfStartPlay")->text(), QStringLiteral("继续"));
+    stopRecording();
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+
+    // Opened again, the meeting goes on from its recording's end.
+    openMeeting();
+    sink.skip();
+    QVERIFY(recordParts(2));
+    const QVector<int> heard = SinkListener::levels(sink.take(4000), kLevelMs, kPartUnit);
+    const int first = heard.indexOf(1);
+    QVERIFY2(first >= 0 && first < heard.indexOf(2) && first * kLevelMs <= 2000, qPrintable(heardRuns(heard)));
+    QVERIFY2(!heard.contains(3) && !heard.contains(4), qPrintable(heardRuns(heard)));
+    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:07"));
+    stopRecording();
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
 }
 
 void TestLiveMeeting::playFollowsTheMonitor_data()

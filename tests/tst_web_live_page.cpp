@@ -378,8 +378,9 @@ private slots:
         }
     }
 
-    // A click chooses a paragraph and sends its whole seconds (again on the
-    // second click after the choice began, not on later ones); leaving the
+    // A click chooses a paragraph and sends its times to the millisecond, in
+    // seconds (again on the second click after the choice began, not on
+    // later ones); leaving the
     // paragraph reports an edit, and a typed text is saved as text.
     void chooseAndEdit()
     {
@@ -392,8 +393,8 @@ private slots:
         QVERIFY(settle(QStringLiteral("click(text(0))")));
         QVERIFY(settle(QStringLiteral("click(text(0))")));
         QVERIFY(settle(QStringLiteral("click(text(1))")));
-        const QList<QVariant> first{kModel, 0, 14, 24};
-        QCOMPARE(QList<QList<QVariant>>(chosen), (QList<QList<QVariant>>{first, first, {kModel, 1, 25, 31}}));
+        const QList<QVariant> first{kModel, 0, 14.01, 24.99};
+        QCOMPARE(QList<QList<QVariant>>(chosen), (QList<QList<QVariant>>{first, first, {kModel, 1, 25.0, 31.5}}));
         QCOMPARE(js(QStringLiteral("return markedIndex()")).toInt(), 1);
         QCOMPARE(js(QStringLiteral("return app.rows")).toInt(), 1);
 

@@ -36,6 +36,7 @@ StreamPlayer::StreamPlayer(QObject *parent)
 
 bool StreamPlayer::startPlay()
 {
+    endRange();
     m_PlayByteSize = 0;
     m_PlayUpdateDuration = 0;
     // A buffer that is still open keeps its audio; pushes always append at
@@ -66,6 +67,7 @@ bool StreamPlayer::stopPlay()
     // Emptied first, so that the stop's state report finds nothing left to
     // play; an output that had stopped already reports nothing itself.
     m_PlayUpdateDuration = 0;
+    endRange();
     m_PlayTimer->stop();
     m_RtOutDevice = nullptr;
     if (m_RealtimeBuffer.isOpen()) {
@@ -76,6 +78,42 @@ bool StreamPlayer::stopPlay()
     m_RtOutPlayer->stop();
     if (wasStopped)
         emit signal_stateChanged(QAudio::StoppedState);
+    return true;
+}
+
+bool StreamPlayer::playFrom(qint64 ms)
+{
+    endRange();
+    return seekAndPlay(ms);
+}
+
+bool StreamPlayer::playRange(qint64 fromMs, qint64 toMs)
+{
+    if (!m_RealtimeBuffer.isOpen() || m_RealtimeBuffer.size() == 0)
+        return false;
+    // The range is audio already captured: an end past what the buffer
+    // holds is its end, so the range always comes to an end.
+    const qint64 size = m_RealtimeBuffer.size();
+    m_RangeStartByte = qBound<qint64>(0, msTobyte(fromMs), size);
+    m_RangeEndByte = qBound<qint64>(m_RangeStartByte, msTobyte(toMs), size);
+    return seekAndPlay(fromMs);
+}
+
+void StreamPlayer::endRange()
+{
+    m_RangeEndByte = -1;
+}
+
+bool StreamPlayer::seekAndPlay(qint64 ms)
+{
+    if (!m_RealtimeBuffer.isOpen() || m_RealtimeBuffer.size() == 0)
+        return false;
+    setPlayPosition(ms);
+    // A new output start drops what the output still holds, paused or
+    // playing: the first sound heard is from the new place.
+    m_RtOutPlayer->stop();
+    m_RtOutDevice = m_RtOutPlayer->start();
+    m_PlayTimer->start();
     return true;
 }
 
@@ -164,18 +202,31 @@ void StreamPlayer::slot_PlayTimerout()
     const qint64 period = m_RtOutPlayer->periodSize();
     if (size <= period)
         return;
-    if (size - m_PlayByteSize < period) {
-        if (m_PlayByteSize < size)
-            m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, size - m_PlayByteSize);
-        m_PlayByteSize = size;
-    } else {
-        m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, period);
-        m_PlayByteSize += period;
-    }
+    // At most one period a tick, up to the live end or the chosen range's
+    // end; a position past that end is pulled back to it.
+    const qint64 end = m_RangeEndByte >= 0 ? qMin(size, m_RangeEndByte) : size;
+    m_PlayByteSize = qMin(m_PlayByteSize, end);
+    const qint64 count = qMin(period, end - m_PlayByteSize);
+    if (count > 0)
+        m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, count);
+    m_PlayByteSize += count;
     emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(size));
 }
 
 void StreamPlayer::slot_StateChanged(QAudio::State state)
 {
-    emit signal_stateChanged(state);
+    finishRangeWhenPlayedOut(state);
+    emit signal_stateChanged(m_RtOutPlayer->state());
+}
+
+// The output idles once it has played all it was handed: with the whole
+// range handed over, the range has been heard to its end. It then waits,
+// paused, at the range's start.
+void StreamPlayer::finishRangeWhenPlayedOut(QAudio::State state)
+{
+    if (state != QAudio::IdleState || m_RangeEndByte < 0 || m_PlayByteSize < m_RangeEndByte)
+        return;
+    m_PlayByteSize = m_RangeStartByte;
+    pausePlay();
+    emit signal_positionChanged(byteToMs(m_PlayByteSize), getDuration());
 }

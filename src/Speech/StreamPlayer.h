@@ -22,6 +22,12 @@ public:
     bool pausePlay();
     bool resumePlay();
     bool stopPlay();
+    // Play from a place, whatever the monitor was doing, with nothing of the
+    // place it played before still heard; false while it holds no audio.
+    bool playFrom(qint64 ms);
+    // Plays [fromMs, toMs] once, then waits paused at fromMs; a later resume
+    // plays the range again. A start, a stop or playFrom ends the range.
+    bool playRange(qint64 fromMs, qint64 toMs);
     void setPlayPosition(qint64 ms);
     QAudio::State getState() const;
     qint64 getDuration() const;
@@ -44,6 +50,9 @@ private:
     qint64 bytesPerSecond() const;
     void appendToBuffer(const QByteArray &data);
     void emitWaveform(qint64 duration);
+    bool seekAndPlay(qint64 ms);
+    void endRange();
+    void finishRangeWhenPlayedOut(QAudio::State state);
 
     QBuffer m_RealtimeBuffer;
     QAudioOutput *m_RtOutPlayer = nullptr;
@@ -52,4 +61,7 @@ private:
     QTimer *m_PlayTimer = nullptr;
     qint64 m_PlayByteSize = 0;
     qint64 m_PlayUpdateDuration = 0;
+    // The chosen range in bytes; no range while the end is negative.
+    qint64 m_RangeStartByte = 0;
+    qint64 m_RangeEndByte = -1;
 };

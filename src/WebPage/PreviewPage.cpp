@@ -102,7 +102,7 @@ void PreviewPage::saveContent(const QString &model, const QString &newid, const 
     emit sign_jssavecontent(model, newid, text, zhaiyao);
 }
 
-void PreviewPage::setEditIndex(const QString &model, int index, int startTime, int endTime)
+void PreviewPage::setEditIndex(const QString &model, int index, double startTime, double endTime)
 {
     emit sign_jsSetEditIndex(model, index, startTime, endTime);
 }

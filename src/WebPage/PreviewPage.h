@@ -52,7 +52,9 @@ public slots:
     // Called by the page.
     void jsMessage(const QString &type, const QString &msg);
     void saveContent(const QString &model, const QString &newid, const QString &text, const QString &zhaiyao);
-    void setEditIndex(const QString &model, int index, int startTime, int endTime);
+    // Seconds: the record editors choose whole seconds, the live page gives
+    // its sentences' milliseconds as fractions.
+    void setEditIndex(const QString &model, int index, double startTime, double endTime);
     void saveEditTitle(const QString &model, const QString &newid, const QString &title);
     void setEditChange(const QString &model, bool isChange);
     void setEditPlay(const QString &model, int startTime);
@@ -79,7 +81,7 @@ signals:
     // Towards the window.
     void sign_jsmessage(QString type, QString msg);
     void sign_jssavecontent(QString model, QString newid, QString text, QString zhaiyao);
-    void sign_jsSetEditIndex(QString model, int index, int startTime, int endTime);
+    void sign_jsSetEditIndex(QString model, int index, double startTime, double endTime);
     void sign_jsSaveEditTitle(QString model, QString newid, QString title);
     void sign_jsSetEditChange(QString model, bool isChange);
     void sign_jsSetEditPlay(QString model, int startTime);

@@ -396,8 +396,10 @@
         this.rows = i;
         this.$refs.transcript.markParagraph(i);
         if (this.selectClickNum !== i) {
-          call('setEditIndex', window.model, i, s.start_timing, s.end_timing);
-          console.log('edit range ' + s.start_timing + ' - ' + s.end_timing);
+          // The sentence as it stands on the recording, to the millisecond:
+          // it is heard from its own start, not from a whole second before.
+          call('setEditIndex', window.model, i, s.startMs / 1000, s.endMs / 1000);
+          console.log('edit range ' + s.startMs + ' - ' + s.endMs + ' ms');
         }
         this.selectClickNum = i;
       },

@@ -672,7 +672,8 @@ private:
 
     // In-meeting participants helpers and state: -- live participants --
     void initLiveCanHuiRen();
-    // A recording has ended: back to the cards, and the sample goes up.
+    // A recording has ended: back to the cards, and the sample goes up; a
+    // recording that kept no sample is reported instead.
     void finishRtcCanHuiRenSample();
     // The check-in recorder at rest: meter off, record picture, no countdown.
     void resetRtcCanHuiRenRecorder();
@@ -874,6 +875,9 @@ private:
     // The recording has ended (stop, limit or failure): idle meter, record
     // button, and the player when there is a sample.
     void endCanHuiRenRecording();
+    // The same after a stop by the user or the limit, telling the user when
+    // the recording kept no sample.
+    void finishCanHuiRenRecording();
     void saveCanHuiRenRecord(int id, const QString &trueName, const QString &sample);
 
     // Clip page helpers and state: -- clip --

@@ -326,15 +326,35 @@ void CMainWnd::on_btnCanHuiRenRegVoiceRecorder_clicked()
     // A recording stops whatever the device reports (a silent input is idle).
     if (m_RecordPlayer->isRecording()) {
         if (m_RecordPlayer->stopRecord())
-            endCanHuiRenRecording();
+            finishCanHuiRenRecording();
         return;
     }
+    if (m_CanHuiRenRegVoicePath.isEmpty())
+        return;
     // The file path is shared by every recorder of the program: set it
     // again for each start.
     m_RecordPlayer->setAudioFilePath(m_CanHuiRenRegVoicePath);
-    const bool started = !m_CanHuiRenRegVoicePath.isEmpty() && m_RecordPlayer->startRecord();
-    ui->levelCanHuiRenRegVoiceRecordWid->setRecord(started);
-    showButtonSet(ui->btnCanHuiRenRegVoiceRecorder, started ? QStringLiteral("stop") : QStringLiteral("record"));
+    if (!m_RecordPlayer->startRecord()) {
+        // Nothing records (no microphone, or no file for the sample): the
+        // form stays as it was.
+        UiHelper::ShowMessageBoxWarn(m_RecordPlayer->errorString());
+        return;
+    }
+    ui->levelCanHuiRenRegVoiceRecordWid->setRecord(true);
+    showButtonSet(ui->btnCanHuiRenRegVoiceRecorder, QStringLiteral("stop"));
+}
+
+// After a stop by the button or at the time limit: a recording that kept no
+// sample (it heard nothing) is said so, and the recorder waits for another
+// try as it was before.
+void CMainWnd::finishCanHuiRenRecording()
+{
+    endCanHuiRenRecording();
+    const QString unkept = m_RecordPlayer->errorString();
+    if (unkept.isEmpty())
+        return;
+    ui->labCanHuiRenRegVoiceRecordRemain->clear();
+    UiHelper::ShowMessageBoxWarn(unkept);
 }
 
 void CMainWnd::endCanHuiRenRecording()
@@ -486,7 +506,7 @@ void CMainWnd::slot_CanHuiRenRecordWait(qint64 remainMs)
     ui->labCanHuiRenRegVoiceRecordRemain->setText(
         QStringLiteral("将于 %1 秒后结束").arg(qMax<qint64>(0, remainMs / 1000)));
     if (remainMs <= 0)
-        endCanHuiRenRecording();
+        finishCanHuiRenRecording();
 }
 
 // The recording could not be written (a full disk): it has stopped, and what

@@ -191,11 +191,18 @@ void CMainWnd::on_btnRtcCanHuiRenCheckedRecorder_clicked()
             finishRtcCanHuiRenSample();
         return;
     }
+    if (m_CanHuiRenCheckedPath.isEmpty())
+        return;
     // The recorders share one file path: set it for every start.
     m_RecordChecked->setAudioFilePath(m_CanHuiRenCheckedPath);
-    const bool started = !m_CanHuiRenCheckedPath.isEmpty() && m_RecordChecked->startRecord();
-    ui->levelRtcCanHuiRenCheckedRecordWid->setRecord(started);
-    showRecorderPictures(ui->btnRtcCanHuiRenCheckedRecorder, started ? QStringLiteral("stop") : QStringLiteral("record"));
+    if (!m_RecordChecked->startRecord()) {
+        // Nothing records (no microphone, or no file for the sample): the
+        // panel stays as it was.
+        UiHelper::ShowMessageBoxWarn(m_RecordChecked->errorString());
+        return;
+    }
+    ui->levelRtcCanHuiRenCheckedRecordWid->setRecord(true);
+    showRecorderPictures(ui->btnRtcCanHuiRenCheckedRecorder, QStringLiteral("stop"));
 }
 
 void CMainWnd::resetRtcCanHuiRenRecorder()
@@ -208,6 +215,13 @@ void CMainWnd::resetRtcCanHuiRenRecorder()
 void CMainWnd::finishRtcCanHuiRenSample()
 {
     resetRtcCanHuiRenRecorder();
+    // A recording that kept no sample (it heard nothing) is no check-in:
+    // nothing goes up, and the panel waits for another try.
+    const QString unkept = m_RecordChecked->errorString();
+    if (!unkept.isEmpty()) {
+        UiHelper::ShowMessageBoxWarn(unkept);
+        return;
+    }
     ui->listRealTimeConfCanHuiRenList->show();
     ui->ververRtcCanHuiRenCheckedWidget->hide();
     // The registration after the upload reloads the cards (see the upload routes).

@@ -39,6 +39,8 @@ private slots:
     void failuresKeepTheSample();
     void failedWriteStopsTheRecording();
     void stopsItselfAtTheLimit();
+    void silentCaptureKeepsNoSample_data();
+    void silentCaptureKeepsNoSample();
 
 private:
     void feed(const QByteArray &pcm);
@@ -162,12 +164,16 @@ void TestAudioRecordPlayer::sharedPathIsRemovedByEitherRecorder()
 
     // With the path cleared, the next recording gets a new file of its own.
     QSignalSpy paths(&registration, &RecordPlayer::signal_push_filepath);
+    QSignalSpy levels(&registration, &RecordPlayer::signal_pushLevel);
     QVERIFY(registration.startRecord());
+    const QByteArray pcm = constantSamples(1234, 800);
+    feed(pcm);
+    QTRY_VERIFY(!levels.isEmpty());
     QVERIFY(registration.stopRecord());
     QCOMPARE(paths.size(), 1);
     const QString chosen = paths.first().first().toString();
     QVERIFY(QRegularExpression(QStringLiteral("/data/canhuiren/[0-9a-f]{32}\\.wav$")).match(chosen).hasMatch());
-    QCOMPARE(QFileInfo(chosen).size(), qint64(WavHeader::Size));
+    QCOMPARE(readFile(chosen).mid(WavHeader::Size), pcm);
     registration.removeVoice();
     QVERIFY(!QFile::exists(chosen));
 }
@@ -179,7 +185,9 @@ void TestAudioRecordPlayer::failuresKeepTheSample()
 
     recorder.setAudioFilePath(m_work->filePath(QStringLiteral("missing/folder/x.wav")));
     QVERIFY(!recorder.startRecord());
+    QCOMPARE(recorder.errorString(), QStringLiteral("无法创建录音文件，无法录音"));
     QCOMPARE(recorder.getRecordState(), QAudio::IdleState);
+    QVERIFY(!recorder.isRecording());
 
     // The WAV file cannot be made (a folder is in the way): no path is
     // announced and the PCM file keeps the only copy of the sample.
@@ -194,6 +202,7 @@ void TestAudioRecordPlayer::failuresKeepTheSample()
     QTRY_COMPARE(QFileInfo(wav + QStringLiteral(".pcm")).size(), qint64(pcm.size()));
     QVERIFY(recorder.stopRecord());
     QCOMPARE(paths.size(), 0);
+    QCOMPARE(recorder.errorString(), QStringLiteral("录音文件无法写入，录到的声音保存在%1.pcm").arg(wav));
     QCOMPARE(readFile(wav + QStringLiteral(".pcm")), pcm);
     QVERIFY(QFileInfo(wav).isDir());
 }
@@ -238,6 +247,7 @@ void TestAudioRecordPlayer::stopsItselfAtTheLimit()
     QSignalSpy paths(&recorder, &RecordPlayer::signal_push_filepath);
     recorder.setAudioFilePath(m_work->filePath(QStringLiteral("long.wav")));
     QVERIFY(recorder.startRecord());
+    feed(constantSamples(1234, 800));
     QTRY_VERIFY_WITH_TIMEOUT(!remaining.isEmpty() && remaining.last() <= 0, 10000);
     QCOMPARE(paths.size(), 1);
     QVERIFY(fileReadyAtLastTick);
@@ -247,6 +257,43 @@ void TestAudioRecordPlayer::stopsItselfAtTheLimit()
     QTest::qWait(500); // no tick may follow the stop
     QVERIFY(remaining.last() <= 0);
     QCOMPARE(std::count_if(remaining.begin(), remaining.end(), [](qint64 v) { return v <= 0; }), 1);
+}
+
+// A microphone that opens but sends nothing (the pipe without sound, as a
+// sound server without an input): the recording ends, by the user or at the
+// limit, with no sample at all, and says why.
+void TestAudioRecordPlayer::silentCaptureKeepsNoSample_data()
+{
+    QTest::addColumn<bool>("atTheLimit");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("at the limit") << true;
+}
+
+void TestAudioRecordPlayer::silentCaptureKeepsNoSample()
+{
+    QFETCH(bool, atTheLimit);
+    RecordPlayer recorder;
+    recorder.setRecordMaxTime(600);
+    QSignalSpy paths(&recorder, &RecordPlayer::signal_push_filepath);
+    QSignalSpy remaining(&recorder, &RecordPlayer::signal_record_wait);
+    const QString wav = m_work->filePath(QStringLiteral("silent.wav"));
+    recorder.setAudioFilePath(wav);
+    QVERIFY(recorder.startRecord());
+    QCOMPARE(recorder.errorString(), QString());
+    QTRY_VERIFY(!remaining.isEmpty());
+    if (atTheLimit)
+        QTRY_VERIFY_WITH_TIMEOUT(remaining.last().first().toLongLong() <= 0, 10000);
+    else
+        QVERIFY(recorder.stopRecord());
+
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(recorder.errorString(), QStringLiteral("没有录到声音，录音未保存。请检查麦克风后重新录制"));
+    QCOMPARE(paths.size(), 0);
+    QVERIFY(!QFile::exists(wav));
+    QVERIFY(!QFile::exists(wav + QStringLiteral(".pcm")));
+    // The stop the page makes after the limit changes nothing.
+    QVERIFY(recorder.stopRecord());
+    QCOMPARE(recorder.errorString(), QStringLiteral("没有录到声音，录音未保存。请检查麦克风后重新录制"));
 }
 
 QTEST_MAIN(TestAudioRecordPlayer)

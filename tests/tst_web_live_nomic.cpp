@@ -10,6 +10,7 @@
 #include "FileBytes.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "SoundServerSwitch.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
 #include "WavBytes.h"
@@ -50,25 +51,6 @@ QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
     return json({{"status", "success"}, {"message", "ok"}, {"total", 1}, {"data", QJsonArray{meeting}}});
-}
-
-// The session's sound server, hidden from the program until a test lets it
-// be seen (set before the program's sound back end first looks).
-QByteArray g_serverAddress;
-bool g_serverAddressSet = false;
-QByteArray g_missingServer;
-
-void showSoundServer()
-{
-    if (g_serverAddressSet)
-        qputenv("PULSE_SERVER", g_serverAddress);
-    else
-        qunsetenv("PULSE_SERVER");
-}
-
-void hideSoundServer()
-{
-    qputenv("PULSE_SERVER", g_missingServer);
 }
 
 // The sound server's recording streams, one line each (empty: nothing
@@ -142,7 +124,7 @@ private:
 
 void TestLiveNoMic::init()
 {
-    hideSoundServer();
+    SoundServerSwitch::hide();
     m_fx = new MainWndFixture({QStringLiteral("--engine-port"), QStringLiteral("0")});
     QVERIFY(m_fx->isReady());
     m_fx->standIn().reply("realtimeconf/pagelist", oneMeetingList());
@@ -197,7 +179,7 @@ void TestLiveNoMic::bringSoundServerLater()
     QCOMPARE(w<QComboBox>("comboAudioSourceRealtimeConf")->count(), 0);
     click("btnRealTimeConfStartBack");
     QCOMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
-    showSoundServer();
+    SoundServerSwitch::show();
 }
 
 void TestLiveNoMic::withoutMicrophoneNothingStarts()
@@ -370,12 +352,7 @@ void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
 int main(int argc, char **argv)
 {
     // No sound server where the program looks when it starts.
-    g_serverAddressSet = qEnvironmentVariableIsSet("PULSE_SERVER");
-    g_serverAddress = qgetenv("PULSE_SERVER");
-    const QString missing =
-        QDir::temp().filePath(QStringLiteral("no-sound-server-%1").arg(QCoreApplication::applicationPid()));
-    g_missingServer = "unix:" + QFile::encodeName(missing);
-    hideSoundServer();
+    SoundServerSwitch::hideAtStart();
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);

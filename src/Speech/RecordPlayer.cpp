@@ -1,5 +1,6 @@
 #include "RecordPlayer.h"
 
+#include "Speech/SoundInputs.h"
 #include "Speech/SpeechAudioFormat.h"
 #include "CommonUtils.h"
 #include "public/WavHeader.h"
@@ -9,6 +10,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <QtEndian>
 
@@ -86,23 +88,53 @@ bool RecordPlayer::isRecording() const
 
 bool RecordPlayer::startRecord()
 {
-    if (!m_AudioInput) {
-        // The microphone asked for is the default one when recording starts.
-        m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
-        m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
-        if (!openPcmFile()) {
-            // Nothing may record without its file: give the capture up at once.
-            releaseCapture();
-            return false;
-        }
-        connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordPlayer::slot_stateRecordChanged);
-    }
+    m_ErrorString.clear();
+    if (!m_AudioInput && !makeCapture())
+        return false;
     m_InputStream = m_AudioInput->start();
-    if (m_InputStream)
-        connect(m_InputStream, &QIODevice::readyRead, this, &RecordPlayer::slot_readyRead);
+    if (!m_InputStream) {
+        // A device that does not open (a sound server without the input it
+        // names) records nothing: the user hears so at once.
+        qWarning() << "RecordPlayer: cannot open the microphone" << m_AudioDeviceInfo.deviceName()
+                   << m_AudioInput->error();
+        abandonStart();
+        m_ErrorString = QStringLiteral("无法打开麦克风，无法录音。请检查麦克风后重新录制");
+        return false;
+    }
+    connect(m_InputStream, &QIODevice::readyRead, this, &RecordPlayer::slot_readyRead);
     m_RecordCurTime = QDateTime::currentMSecsSinceEpoch();
     m_RecordTimer.start();
     return true;
+}
+
+// A capture of the microphone the system offers first, with the sample's
+// PCM file open. Without a microphone nothing is made.
+bool RecordPlayer::makeCapture()
+{
+    m_AudioDeviceInfo = SoundInputs::defaultInput();
+    if (m_AudioDeviceInfo.isNull()) {
+        m_ErrorString = QStringLiteral("未找到可用的麦克风，无法录音。请连接麦克风后重新录制");
+        return false;
+    }
+    m_AudioInput = new QAudioInput(m_AudioDeviceInfo, m_AudioFormat, this);
+    if (!openPcmFile()) {
+        // Nothing may record without its file: give the capture up at once.
+        releaseCapture();
+        m_ErrorString = QStringLiteral("无法创建录音文件，无法录音");
+        return false;
+    }
+    connect(m_AudioInput, &QAudioInput::stateChanged, this, &RecordPlayer::slot_stateRecordChanged);
+    return true;
+}
+
+// A PCM file holding audio may be the only copy of an earlier sample (its
+// WAV file could not be written): only an empty one goes.
+void RecordPlayer::abandonStart()
+{
+    m_rawFile.close();
+    if (QFileInfo(m_PcmFilePath).size() == 0)
+        QFile::remove(m_PcmFilePath);
+    releaseCapture();
 }
 
 bool RecordPlayer::openPcmFile()
@@ -134,15 +166,30 @@ bool RecordPlayer::stopRecord()
     m_InputStream = nullptr;
     m_AudioInput->stop();
     m_rawFile.close();
-    // Until the WAV file is complete the PCM file is the only copy of the
-    // sample, so it stays and no path is announced when the WAV fails.
-    if (writeWavFile()) {
-        QFile::remove(m_PcmFilePath);
-        emit signal_push_filepath(m_VoicePath);
-        mediaPlayer()->setMedia(QUrl::fromLocalFile(m_VoicePath));
-    }
+    keepSample();
     releaseCapture();
     return true;
+}
+
+// A capture that delivered nothing (an input that never sends sound) leaves
+// no sample: no file, no path, nothing to play. Until the WAV file is
+// complete the PCM file is the only copy of a sample, so it stays and no
+// path is announced when the WAV fails.
+void RecordPlayer::keepSample()
+{
+    m_ErrorString.clear();
+    if (QFileInfo(m_PcmFilePath).size() == 0) {
+        QFile::remove(m_PcmFilePath);
+        m_ErrorString = QStringLiteral("没有录到声音，录音未保存。请检查麦克风后重新录制");
+        return;
+    }
+    if (!writeWavFile()) {
+        m_ErrorString = QStringLiteral("录音文件无法写入，录到的声音保存在%1").arg(m_PcmFilePath);
+        return;
+    }
+    QFile::remove(m_PcmFilePath);
+    emit signal_push_filepath(m_VoicePath);
+    mediaPlayer()->setMedia(QUrl::fromLocalFile(m_VoicePath));
 }
 
 bool RecordPlayer::writeWavFile()

@@ -27,8 +27,16 @@ public:
     QAudio::State getRecordState();
     // A recording was started and not stopped yet, whatever the device says.
     bool isRecording() const;
+    // True when the capture runs. False when there is no microphone, it does
+    // not open or the sample's file cannot be made: nothing records then and
+    // no file is left.
     bool startRecord();
+    // Ends the recording. Its sample is kept (written, announced and loaded
+    // for playback) only when it holds audio.
     bool stopRecord();
+    // For the user: why the last start did not record or why the last stop
+    // kept no sample; empty otherwise.
+    QString errorString() const { return m_ErrorString; }
     // The longest recording, 30000 ms; tests shorten it.
     void setRecordMaxTime(qint64 ms) { m_RecordMaxTime = ms; }
 
@@ -61,7 +69,10 @@ private slots:
     void slot_pcmWriteFailed();
 
 private:
+    bool makeCapture();
+    void abandonStart();
     bool openPcmFile();
+    void keepSample();
     bool writeWavFile();
     void releaseCapture();
     double getLevel(const QByteArray &chunk) const;
@@ -80,6 +91,7 @@ private:
     PcmFile m_rawFile;
     bool m_PcmWriteFailed = false;
     QString m_PcmFilePath;
+    QString m_ErrorString;
     QMediaPlayer *m_mediaPlayer = nullptr;
     quint16 m_maxAmplitude = 0x7fff;
 };

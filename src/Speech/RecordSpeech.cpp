@@ -1,5 +1,6 @@
 #include "Speech/RecordSpeech.h"
 
+#include "Speech/SoundInputs.h"
 #include "Speech/SpeechAudioFormat.h"
 #include "CommonUtils.h"
 #include "public/PcmAppendRecord.h"
@@ -646,7 +647,7 @@ bool RecordSpeech::startRecord()
 {
     if (!m_AudioInput) {
         if (m_AudioDeviceInfo.isNull())
-            m_AudioDeviceInfo = QAudioDeviceInfo::defaultInputDevice();
+            m_AudioDeviceInfo = SoundInputs::defaultInput();
         // Without a microphone there is nothing to record: no file is made.
         if (m_AudioDeviceInfo.isNull()) {
             notify(QStringLiteral("speech"), 1001, QStringLiteral("未找到可用的麦克风，未开始录音"));

@@ -111,6 +111,11 @@ QList<SoundInputs::Input> SoundInputs::list()
     return inputs.isEmpty() ? cardInputs() : inputs;
 }
 
+QAudioDeviceInfo SoundInputs::defaultInput()
+{
+    return list().value(0).device;
+}
+
 QList<SoundInputs::Input> SoundInputs::serverInputs()
 {
     ServerQuery query;

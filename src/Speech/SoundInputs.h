@@ -20,6 +20,10 @@ public:
     };
 
     static QList<Input> list();
+    // The input a recording takes when none was chosen: the first of the
+    // list, the system's default. Null when there is none: there is no
+    // microphone then, and nothing may record.
+    static QAudioDeviceInfo defaultInput();
 
     // How long the sound server gets to describe its inputs.
     static constexpr int kServerTimeoutMs = 1500;

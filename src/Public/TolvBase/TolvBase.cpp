@@ -212,6 +212,8 @@ QByteArray TolvBase::postOnConnection(HttpConnection *connection, const QString 
                                       const QList<QPair<QByteArray, QByteArray>> &headers,
                                       const QList<QIODevice *> &body, int stallMs, int totalMs)
 {
+    // What a post that never goes out was: called off (an abort, the
+    // program ending).
     m_failure = QStringLiteral("Operation canceled");
     if (!QCoreApplication::instance())
         return QByteArray();
@@ -237,6 +239,8 @@ QByteArray TolvBase::send(const QString &url, const QList<QPair<QByteArray, QByt
                           const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs)
 {
     std::unique_ptr<QHttpMultiPart> ownedParts(multiPart);
+    // What a post that never goes out was: called off (an abort, the
+    // program ending).
     m_failure = QStringLiteral("Operation canceled");
     // Networking needs the application object: a worker still running while
     // the program ends must not touch the network any more.

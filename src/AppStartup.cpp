@@ -52,13 +52,31 @@ QString levelText(QtMsgType type)
 // The log holds user names and meeting activity: owner-only, like the
 // stored login, the folder as well. A folder or log left readable to others
 // (by an earlier version) is narrowed on the next line written. The file is
-// created owner-only, never readable by others for a moment.
-bool openOwnerOnly(const QString &folder, const QString &path, QFile *file)
+// created owner-only, never readable by others for a moment. What its file
+// system refused to narrow is said in refusals, for the log itself.
+bool openOwnerOnly(const QString &folder, const QString &path, QFile *file, QStringList *refusals)
 {
-    if (!OwnerOnlyFile::makeFolder(folder))
+    if (!OwnerOnlyFile::makeFolder(folder, refusals))
         return false;
     file->setFileName(path);
-    return OwnerOnlyFile::open(*file, QIODevice::WriteOnly | QIODevice::Append);
+    return OwnerOnlyFile::open(*file, QIODevice::WriteOnly | QIODevice::Append, refusals);
+}
+
+// One line of the log, without its line end.
+QString logLine(QtMsgType type, const QMessageLogContext &context, const QDateTime &time, const QString &msg)
+{
+    const QString contextText = QStringLiteral("File:(%1) Line:(%2) Fun:(%3)")
+                                    .arg(QString::fromUtf8(context.file ? context.file : ""))
+                                    .arg(context.line)
+                                    .arg(QString::fromUtf8(context.function ? context.function : ""));
+    // Messages carry outside text (server replies, file names): a line break
+    // in it would let that text forge log lines of its own, so every message
+    // stays on its one line with its breaks written as \r and \n.
+    QString text = msg;
+    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(levelText(type), contextText,
+             QStringLiteral("(%1)").arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))), text);
 }
 
 // The pair on which a termination signal reaches the event loop: the
@@ -108,34 +126,25 @@ void outputMessage(QtMsgType type, const QMessageLogContext &context, const QStr
 {
     if (isNoise(context, msg))
         return;
-    // Recursive: a warning raised while writing (a folder that cannot be made)
-    // comes back into this handler on the same thread.
+    // A message raised while this handler runs never comes back into it (Qt
+    // writes it to the standard error): what the log's own folder and file
+    // refuse to narrow is handed back as refusals and written here instead.
+    // Recursive all the same, so that a call on the same thread cannot hang.
     static QRecursiveMutex mutex;
     QMutexLocker lock(&mutex);
 
     const QDateTime now = QDateTime::currentDateTime();
-    const QString contextText = QStringLiteral("File:(%1) Line:(%2) Fun:(%3)")
-                                    .arg(QString::fromUtf8(context.file ? context.file : ""))
-                                    .arg(context.line)
-                                    .arg(QString::fromUtf8(context.function ? context.function : ""));
-    // Messages carry outside text (server replies, file names): a line break
-    // in it would let that text forge log lines of its own, so every message
-    // stays on its one line with its breaks written as \r and \n.
-    QString text = msg;
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r")).replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    const QString line = QStringLiteral("%1 %2 %3 %4")
-                             .arg(levelText(type), contextText,
-                                  QStringLiteral("(%1)").arg(now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))),
-                                  text);
-
     const QString folder = QStringLiteral("%1/%2/log/").arg(CommonUtils::getCurrentPath(), QStringLiteral("data"));
     QString path = folder + now.toString(QStringLiteral("yyyy_MM_dd")) + QStringLiteral(".log");
     path.replace(QLatin1String("//"), QLatin1String("/"));
     QFile file;
-    if (!openOwnerOnly(folder, path, &file))
+    QStringList refusals;
+    if (!openOwnerOnly(folder, path, &file, &refusals))
         return;
     QTextStream stream(&file);
-    stream << line << "\r\n";
+    for (const QString &refusal : qAsConst(refusals))
+        stream << logLine(QtWarningMsg, QMessageLogContext(), now, refusal) << "\r\n";
+    stream << logLine(type, context, now, msg) << "\r\n";
     stream.flush();
     file.close();
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
 // The sentences of whole lines; a last line without its line end was cut
 // short and, like anything that is no object, is no sentence. False (and
 // logged) when there is a file that cannot be read: what it holds is not
@@ -99,8 +97,10 @@ void LiveSentenceJournal::forget(const QSet<QString> &resultIds) const
     // Sentences that came while the save was on its way stay, and the file
     // is replaced whole or not at all.
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(kept) != kept.size()
-        || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened)
+        OwnerOnlyFile::narrow(file);
+    if (!opened || file.write(kept) != kept.size() || !file.commit())
         qWarning() << "saved sentences left in" << m_path << file.errorString();
 }
 

@@ -9,9 +9,6 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace {
 
 const char kGroup[] = "userlogin";
@@ -45,19 +42,19 @@ bool LoginStore::isWritable()
 
 void LoginStore::restrictToOwner()
 {
-    QFile::setPermissions(configPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile file(configPath());
+    if (file.open(QIODevice::ReadOnly))
+        OwnerOnlyFile::narrow(file);
 }
 
 bool LoginStore::save(const QJsonObject &data)
 {
     if (!isWritable())
         return false;
-    // Create the file owner-only before anything is written into it.
-    const QByteArray path = QFile::encodeName(configPath());
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
-    if (fd >= 0)
-        ::close(fd);
-    restrictToOwner();
+    // Created (or narrowed) owner-only before anything is written into it.
+    QFile file(configPath());
+    OwnerOnlyFile::open(file, QIODevice::WriteOnly | QIODevice::Append);
+    file.close();
 
     const QString userPass = data.value(QStringLiteral("userpass")).toString();
     const bool inSecretStore = SecretStore::write(secretKey(), userPass);

@@ -375,9 +375,12 @@ bool UploadVoiceThread::UploadFileVoiceTrans(const QString &filePath, const QStr
         reply = m_Request->postData(url);
     }
     const QString post = isFinish ? QStringLiteral("finish") : QStringLiteral("part %1").arg(num);
-    // An empty reply is a network failure (the transport logged its reason).
+    // No reply body: the request says why (the server's HTTP error status,
+    // or what kept its reply from coming), and this upload's one line says it.
     if (reply.isEmpty()) {
-        m_serverSaid = QStringLiteral("%1: no reply from the server").arg(post);
+        const QString why = m_Request->failure();
+        m_serverSaid =
+            QStringLiteral("%1: %2").arg(post, why.isEmpty() ? QStringLiteral("the server's reply was empty") : why);
         return false;
     }
     const QJsonObject obj = QJsonDocument::fromJson(reply).object();

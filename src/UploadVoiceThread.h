@@ -125,7 +125,7 @@ private:
     // is emitted unless the upload has been replaced meanwhile.
     void report(std::function<void()> emitReport);
     bool replaced(quint64 upload);
-    // Logs the upload's end with what the server said, and reports it.
+    // Logs the upload's end with what the server answered, and reports it.
     void fail(const char *key);
     // A failure that may come from the upload being called off.
     void failOrCancel();
@@ -148,8 +148,8 @@ private:
     quint64 m_calledOffUpTo = 0; // every upload up to this one was called off
     quint64 m_replacedUpTo = 0;  // ... and a later start replaced them
     Values m_job; // the worker's own copy; touched by the worker thread only
-    // What the server made of the current upload's last failed post, for
-    // the log; the worker thread's only.
+    // What the server answered to the current upload's last failed post (or
+    // why no answer came), for the log; the worker thread's only.
     QString m_serverSaid;
 
     // Where the current upload's time went, in nanoseconds (a part's file

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -166,33 +167,36 @@ void TestHttpConnection::replies_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("close");
     QTest::addColumn<QByteArray>("body");
+    // What failure() says, as a pattern: "^$" when the reply came.
+    QTest::addColumn<QString>("failure");
     QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello") << false
-                            << QByteArray("hello");
+                            << QByteArray("hello") << "^$";
     QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                            "3\r\nhel\r\n2;ext=1\r\nlo\r\n0\r\n\r\n")
-                             << false << QByteArray("hello");
+                             << false << QByteArray("hello") << "^$";
     QTest::newRow("chunked with trailer") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                         "5\r\nhello\r\n0\r\nX-T: 1\r\n\r\n")
-                                          << false << QByteArray("hello");
-    QTest::newRow("to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true << QByteArray("hello");
+                                          << false << QByteArray("hello") << "^$";
+    QTest::newRow("to the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true << QByteArray("hello")
+                                  << "^$";
     QTest::newRow("interim answer first")
         << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << false
-        << QByteArray("ok");
-    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << QByteArray();
+        << QByteArray("ok") << "^$";
+    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << QByteArray() << "^$";
     QTest::newRow("error status") << QByteArray("HTTP/1.1 500 Oops\r\nContent-Length: 2\r\n\r\nno") << false
-                                  << QByteArray();
+                                  << QByteArray() << "^the server replied with HTTP status 500$";
     QTest::newRow("declared too long") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nx")
-                                       << false << QByteArray();
+                                       << false << QByteArray() << ".";
     QTest::newRow("chunk too long") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                                   "7fffffffffff\r\n")
                                                + QByteArray(HttpConnection::kMaxReplyBytes + 1, 'x')
-                                    << false << QByteArray();
+                                    << false << QByteArray() << "^the reply's body is too long$";
     QTest::newRow("bad chunk size") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
-                                    << false << QByteArray();
-    QTest::newRow("not http") << QByteArray("hello there\r\n\r\n") << false << QByteArray();
+                                    << false << QByteArray() << ".";
+    QTest::newRow("not http") << QByteArray("hello there\r\n\r\n") << false << QByteArray() << ".";
     QTest::newRow("cut short") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc") << true
-                               << QByteArray();
-    QTest::newRow("closed unanswered") << QByteArray() << true << QByteArray();
+                               << QByteArray() << ".";
+    QTest::newRow("closed unanswered") << QByteArray() << true << QByteArray() << ".";
 }
 
 void TestHttpConnection::replies()
@@ -200,11 +204,13 @@ void TestHttpConnection::replies()
     QFETCH(QByteArray, answer);
     QFETCH(bool, close);
     QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
     ScriptedServer server;
     server.answer({answer, close});
     HttpConnection connection;
     QCOMPARE(post(connection, server, {"a=1"}), body);
     QCOMPARE(server.requests().size(), 1);
+    QVERIFY2(QRegularExpression(failure).match(connection.failure()).hasMatch(), qPrintable(connection.failure()));
 }
 
 void TestHttpConnection::bodyIsStreamedFromItsDevicesOverOneConnection()
@@ -263,10 +269,12 @@ void TestHttpConnection::silentServerIsGivenUpAtTheStallLimit()
     clock.start();
     QCOMPARE(post(connection, server, {"anyone?"}, 300), QByteArray());
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(connection.failure(), QStringLiteral("no progress for too long, given up"));
     // The connection that gave up is not used again.
     server.answer({"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"});
     QCOMPARE(post(connection, server, {"again"}), QByteArray("ok"));
     QCOMPARE(server.connections(), 2);
+    QCOMPARE(connection.failure(), QString());
 }
 
 void TestHttpConnection::refusedConnectionFailsAtOnce()

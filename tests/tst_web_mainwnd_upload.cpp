@@ -533,28 +533,38 @@ void TestMainWndUpload::failuresAreLogged_data()
     QTest::addColumn<QJsonObject>("script"); // none: the server cannot be reached
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("logged");
+    // What the server answered (or why nothing came), as the log names it
+    // in that one line and in no other.
+    QTest::addColumn<QString>("answered");
     QTest::newRow("upload refused")
         << QJsonObject{{"target", "uploadvoice"}, {"body", QString::fromUtf8(refused("请上传音频"))}, {"times", 1}}
-        << "无法上传音频！" << "failed: 无法上传音频！ (part 1: the server said: 请上传音频)";
+        << "无法上传音频！" << "failed: 无法上传音频！ (part 1: the server said: 请上传音频)" << "请上传音频";
+    QTest::newRow("upload answered with an HTTP error")
+        << QJsonObject{{"target", "uploadvoice"}, {"mode", "httperror"}, {"status", 500}, {"times", 1}}
+        << "无法上传音频！" << "failed: 无法上传音频！ (part 1: the server replied with HTTP status 500)"
+        << "HTTP status 500";
     QTest::newRow("registration refused")
         << QJsonObject{{"target", "voicefast/uploadtranstask"},
                        {"body", QString::fromUtf8(refused("音频文件不存在"))}}
-        << "上传失败:音频文件不存在" << "registration refused: the server said: 音频文件不存在";
+        << "上传失败:音频文件不存在" << "registration refused: the server said: 音频文件不存在" << "音频文件不存在";
+    // The registration goes through the window's own requests, which log
+    // their HTTP errors themselves, the status among them.
     QTest::newRow("registration answered with an HTTP error")
         << QJsonObject{{"target", "voicefast/uploadtranstask"}, {"mode", "httperror"}, {"status", 502}}
-        << "服务端出错!" << "registration failed: no usable reply from the server";
-    QTest::newRow("server unreachable") << QJsonObject() << "无法上传音频！"
-                                        << "failed: 无法上传音频！ (part 1: no reply from the server)";
+        << "服务端出错!" << "registration failed: no usable reply from the server" << QString();
+    QTest::newRow("server unreachable") << QJsonObject() << "无法上传音频！" << "failed: 无法上传音频！ (part 1: "
+                                        << "connect to server";
 }
 
-// Every failed upload leaves a line in the log: the record, the kind of
-// upload and what the server said (or that it said nothing), and nothing of
+// Every failed upload leaves one line in the log: the record, the kind of
+// upload and what the server answered (or why nothing came), and nothing of
 // the login's secret.
 void TestMainWndUpload::failuresAreLogged()
 {
     QFETCH(QJsonObject, script);
     QFETCH(QString, told);
     QFETCH(QString, logged);
+    QFETCH(QString, answered);
     const ProgramLog log;
     QVERIFY(m_fx->openWindow());
     openForm("btnTabVoiceFast", "btnVoiceFastUploadVoice", "btnVoiceFastSelectFile", wav("d.wav", 30000));
@@ -570,6 +580,8 @@ void TestMainWndUpload::failuresAreLogged()
     QCOMPARE(failures.size(), 1);
     QVERIFY2(failures.first().startsWith(QLatin1String("Warning:")), qPrintable(failures.first()));
     QVERIFY2(failures.first().contains(QLatin1String("(voicefast)")), qPrintable(failures.first()));
+    if (!answered.isEmpty())
+        QCOMPARE(lines.filter(QRegularExpression(answered)), failures);
     QVERIFY(lines.filter(QStringLiteral("0123456789abcdef0123456789abcdef")).isEmpty());
 }
 

@@ -1,6 +1,5 @@
 #include "HttpConnection.h"
 
-#include <QDebug>
 #include <QIODevice>
 
 #include <curl/curl.h>
@@ -118,8 +117,9 @@ HttpConnection::~HttpConnection()
 QByteArray HttpConnection::post(const QUrl &url, const Headers &headers, const QList<QIODevice *> &body,
                                 int stallMs, int totalMs, const std::function<bool()> &cancelled)
 {
+    m_failure.clear();
     if (!m_multi || !m_easy) {
-        qDebug().noquote() << "Error:" << "the network library could not be set up";
+        m_failure = QStringLiteral("the network library could not be set up");
         return QByteArray();
     }
     qint64 length = 0;
@@ -130,7 +130,6 @@ QByteArray HttpConnection::post(const QUrl &url, const Headers &headers, const Q
     m_body = body;
     m_bodyIndex = 0;
     m_reply.clear();
-    m_failure.clear();
     m_errorText[0] = '\0';
     setUp(url, headers, length, stallMs, totalMs);
     const bool done = transfer(stallMs, cancelled);
@@ -140,7 +139,7 @@ QByteArray HttpConnection::post(const QUrl &url, const Headers &headers, const Q
     long status = 0;
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 400) {
-        qDebug().noquote() << "Error:" << "the server replied with HTTP status" << status;
+        m_failure = QStringLiteral("the server replied with HTTP status %1").arg(status);
         return QByteArray();
     }
     return m_reply;
@@ -181,7 +180,7 @@ void HttpConnection::setUp(const QUrl &url, const Headers &headers, qint64 lengt
 bool HttpConnection::transfer(int stallMs, const std::function<bool()> &cancelled)
 {
     if (curl_multi_add_handle(m_multi, m_easy) != CURLM_OK) {
-        qDebug().noquote() << "Error:" << "the post could not be started";
+        m_failure = QStringLiteral("the post could not be started");
         return false;
     }
     QElapsedTimer sinceMoved;
@@ -220,10 +219,8 @@ bool HttpConnection::transfer(int stallMs, const std::function<bool()> &cancelle
     curl_multi_remove_handle(m_multi, m_easy);
     if (finished && result == CURLE_OK)
         return true;
-    QString reason = m_failure;
-    if (reason.isEmpty())
-        reason = m_errorText[0] ? QString::fromUtf8(m_errorText) : QString::fromUtf8(curl_easy_strerror(result));
-    qDebug().noquote() << "Error:" << reason;
+    if (m_failure.isEmpty())
+        m_failure = m_errorText[0] ? QString::fromUtf8(m_errorText) : QString::fromUtf8(curl_easy_strerror(result));
     return false;
 }
 

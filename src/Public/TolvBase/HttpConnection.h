@@ -38,9 +38,14 @@ public:
     // totalMs in all (0: no such limit), or when `cancelled` says so (it is
     // asked at least on every interrupt(), and a post it ends returns at once
     // in every phase, the name lookup included). Returns the reply body, or
-    // an empty one on any failure or HTTP error status (logged as "Error: ...").
+    // an empty one on any failure or HTTP error status; failure() says which.
     QByteArray post(const QUrl &url, const Headers &headers, const QList<QIODevice *> &body, int stallMs,
                     int totalMs, const std::function<bool()> &cancelled);
+    // Why the last post brought no reply body: the server's HTTP error
+    // status, or what kept a reply from coming. Empty after a post that
+    // went through. Nothing is logged here: the caller knows what the post
+    // was for and says it in its one line.
+    QString failure() const { return m_failure; }
 
     // Has the post in flight ask its `cancelled` at once. Safe from any thread
     // while the object lives.
@@ -50,7 +55,7 @@ private:
     friend struct HttpConnectionCallbacks;
 
     void setUp(const QUrl &url, const Headers &headers, qint64 length, int stallMs, int totalMs);
-    // Runs the transfer to its end; false (logged) when it failed.
+    // Runs the transfer to its end; false (m_failure says why) when it failed.
     bool transfer(int stallMs, const std::function<bool()> &cancelled);
     qint64 bytesMoved() const;
 
@@ -63,5 +68,5 @@ private:
     QList<QIODevice *> m_body;
     int m_bodyIndex = 0;
     QByteArray m_reply;
-    QString m_failure; // why a callback ended the transfer
+    QString m_failure; // why the last post failed (set by a callback that ended it too)
 };

@@ -164,7 +164,7 @@ QByteArray TolvBase::postUpfile(QString url)
     // look to the server like a valid, empty piece of the recording.
     QFile chunk(path);
     if (!chunk.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << "Error:" << "cannot read upload part" << path;
+        m_failure = QStringLiteral("cannot read upload part %1: %2").arg(path, chunk.errorString());
         return QByteArray();
     }
     // The form as the network library writes one: the chunk first, with its
@@ -212,6 +212,9 @@ QByteArray TolvBase::postOnConnection(HttpConnection *connection, const QString 
                                       const QList<QPair<QByteArray, QByteArray>> &headers,
                                       const QList<QIODevice *> &body, int stallMs, int totalMs)
 {
+    // What a post that never goes out was: called off (an abort, the
+    // program ending).
+    m_failure = QStringLiteral("Operation canceled");
     if (!QCoreApplication::instance())
         return QByteArray();
     {
@@ -226,6 +229,7 @@ QByteArray TolvBase::postOnConnection(HttpConnection *connection, const QString 
         QMutexLocker lock(&m_replyLock);
         return m_aborted;
     });
+    m_failure = connection->failure();
     QMutexLocker lock(&m_replyLock);
     m_busyConnection = nullptr;
     return reply;
@@ -235,6 +239,9 @@ QByteArray TolvBase::send(const QString &url, const QList<QPair<QByteArray, QByt
                           const QByteArray &body, QHttpMultiPart *multiPart, int timeoutMs)
 {
     std::unique_ptr<QHttpMultiPart> ownedParts(multiPart);
+    // What a post that never goes out was: called off (an abort, the
+    // program ending).
+    m_failure = QStringLiteral("Operation canceled");
     // Networking needs the application object: a worker still running while
     // the program ends must not touch the network any more.
     if (!QCoreApplication::instance())
@@ -248,7 +255,8 @@ QT_WARNING_POP
     const QDeadlineTimer ends = qMin(timeoutMs > 0 ? QDeadlineTimer(timeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever),
                                      t_waitEnds);
     if (ends.hasExpired()) {
-        qDebug().noquote() << "Error:" << "no time left within the request being waited for";
+        m_failure = QStringLiteral("no time left within the request being waited for");
+        qDebug().noquote() << "Error:" << m_failure;
         return QByteArray();
     }
     QNetworkRequest request(QUrl::fromUserInput(url));
@@ -289,12 +297,15 @@ QT_WARNING_POP
     }
 
     QByteArray result;
+    m_failure.clear();
     if (oversized)
-        qDebug().noquote() << "Error:" << "reply of more than" << g_replyCapBytes << "bytes refused";
+        m_failure = QStringLiteral("reply of more than %1 bytes refused").arg(g_replyCapBytes);
     else if (reply->error() != QNetworkReply::NoError)
-        qDebug().noquote() << "Error:" << reply->errorString();
+        m_failure = reply->errorString();
     else
         result = reply->readAll();
+    if (!m_failure.isEmpty())
+        qDebug().noquote() << "Error:" << m_failure;
     {
         QMutexLocker lock(&m_replyLock);
         m_reply = nullptr;

@@ -52,6 +52,14 @@ public:
     // thread and outlives the posts.
     void setConnection(HttpConnection *connection);
 
+    // Why the last post brought an empty body (an HTTP error status, the
+    // network's failure, an abort); empty when a reply came. Posts through
+    // the network manager log it as "Error: ..." too, for the many callers
+    // that say no more than a box; posts over a connection (postUpfile, and
+    // any once setConnection gave one) log nothing: their one caller, the
+    // upload, names the post and this in the one line it logs.
+    QString failure() const { return m_failure; }
+
     // Ends the post in flight, if any, and makes every later post on this
     // object fail at once (empty reply). Safe from any thread: the reply is
     // aborted on the thread that waits for it.
@@ -72,6 +80,7 @@ private:
 
     QList<QueryParam> m_QueryParams;
     HttpConnection *m_connection = nullptr;
+    QString m_failure;
 
     // The post in flight, for abort(); guarded by m_replyLock.
     QMutex m_replyLock;

@@ -1,6 +1,7 @@
 // Live capture through the real sound server: exact microphone bytes come in
 // through a pipe source, go to the stand-in engine and into the recording.
 #include "Speech/RecordSpeech.h"
+#include "CaptureProbe.h"
 #include "FailingFile.h"
 #include "public/WavHeader.h"
 #include "MicrophonePipe.h"
@@ -58,6 +59,7 @@ private slots:
     void cleanup();
     void recordsExactBytes();
     void pausedAudioIsLeftOut();
+    void stopKeepsWhatTheCaptureHolds();
     void reconnectsWhileCapturing();
     void stopRightAfterStart_data();
     void stopRightAfterStart();
@@ -209,6 +211,66 @@ void TestAudioCapture::pausedAudioIsLeftOut()
     }
     QCOMPARE(kinds, (QStringList{"audiostart:Recording to " + wavPath, "audiopause:Paused",
                                  "audioremuse:Recording to " + wavPath, "audiostop:Stopped"}));
+}
+
+// The capture hands its audio over a period at a time, so at a stop it may
+// hold audio that arrived after its last handing-over. That audio is the
+// recording's end: it goes into the WAV file, to the engine ahead of the
+// stop message and to the monitor ahead of the stop's report.
+void TestAudioCapture::stopKeepsWhatTheCaptureHolds()
+{
+    const QString wavPath = m_dir.filePath(QStringLiteral("held.wav"));
+    QVERIFY(startAndConnect(wavPath));
+    const QByteArray before = tone(300);
+    feed(before);
+    CaptureProbe probe(QAudioDeviceInfo::defaultInputDevice());
+    QVERIFY(probe.open());
+
+    // From the write to the stop no event is handled, so the recorder does
+    // not read: once the probe has received what the microphone said, the
+    // recorder's capture holds it too, but for at most its last piece, which
+    // the margin stands for.
+    const QByteArray last = tone(100, 3000);
+    const QByteArray margin = tone(300, 6000);
+    QVERIFY(margin.size() >= 2 * probe.pieceBytes());
+    const QByteArray spoken = before + last + margin;
+    QCOMPARE(m_mic.write(last + margin), qint64(last.size() + margin.size()));
+    QVERIFY(probe.waitFor(last.size() + margin.size(), 10000));
+    QVERIFY(m_client->stopSpeechRecord());
+    QVERIFY(probe.received() == last + margin);
+
+    // The monitor got it before the stop's report, and nothing after it.
+    QByteArray monitored;
+    int lastData = -1;
+    int stopped = -1;
+    const QList<SpeechCb> events = EngineHarness::events();
+    for (int i = 0; i < events.size(); ++i) {
+        if (events.at(i).backType == QLatin1String("audiodata")) {
+            monitored += events.at(i).data;
+            lastData = i;
+        } else if (events.at(i).backType == QLatin1String("audiostop")) {
+            stopped = i;
+        }
+    }
+    QVERIFY(lastData >= 0 && stopped > lastData);
+    QVERIFY2(monitored.size() >= before.size() + last.size(),
+             qPrintable(QStringLiteral("%1 of %2 bytes").arg(monitored.size()).arg(before.size() + last.size())));
+    QVERIFY(monitored == spoken.left(monitored.size()));
+    checkWav(wavPath, monitored);
+
+    // The engine got it ahead of the end of its stream.
+    QTRY_COMPARE(m_engine.frames(QStringLiteral("close")).size(), 1);
+    const QList<EngineFrame> frames = m_engine.frames();
+    QVERIFY(m_engine.audio(frames.first().conn) == monitored);
+    QStringList order;
+    for (const EngineFrame &f : frames) {
+        const QString kind = f.type == QLatin1String("text")
+                                 ? QJsonDocument::fromJson(f.text.toUtf8()).object().value("header").toObject().value("name").toString()
+                                 : f.type;
+        if (order.value(order.size() - 1) != kind)
+            order << kind;
+    }
+    QCOMPARE(order, (QStringList{"open", "StartTranscription", "binary", "StopTranscription", "close"}));
 }
 
 void TestAudioCapture::reconnectsWhileCapturing()

@@ -695,8 +695,13 @@ bool RecordSpeech::openInputStream()
     return true;
 }
 
+// The capture hands its audio over a period at a time and drops what it
+// still holds when it closes: that audio is taken first, so a pause or a stop
+// keeps all the microphone said before it, in the recording, at the engine
+// and at the monitor.
 void RecordSpeech::closeInputStream()
 {
+    slotReadAudio();
     // Stopping deletes the stream the capture object handed out.
     if (m_InputStream)
         disconnect(m_InputStream, nullptr, this, nullptr);
@@ -774,13 +779,11 @@ void RecordSpeech::onPcmWriteFailed()
 // A pause closes the capture rather than suspending it: the microphone is
 // off while the page says paused, and Qt's ALSA input neither suspends while
 // it is idle (a silent microphone) nor comes back from a suspend once its
-// sound has stopped. What the device has already delivered is recorded
-// first.
+// sound has stopped.
 bool RecordSpeech::pauseSpeechRecord()
 {
     if (!isRecording())
         return false;
-    slotReadAudio();
     closeInputStream();
     m_CapturePaused = true;
     m_CacheTimer->stop();

@@ -1068,6 +1068,9 @@ void TestLiveMeeting::recordingOutlivesItsProgram()
     QVERIFY(child.waitForStarted());
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("recording"), 60000);
+    // The engine sends its sentence to the sessions it holds: the child's
+    // must be one, which a busy machine may take a while to open.
+    QTRY_VERIFY_WITH_TIMEOUT(!engineFrames("binary").isEmpty(), 30000);
     const QString wav = meetingWav();
     const QString spoken = QStringLiteral("结束前说的 <b>&");
     sendToEngine(engineMessage("SentenceEnd", {{"result", spoken}, {"begin_time", 0}, {"time", 900}}));
@@ -1190,6 +1193,9 @@ void TestLiveMeeting::terminatedWhileTheRecordingCannotBeWritten()
     QVERIFY(child.waitForStarted());
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += child.readAllStandardOutput()).contains("recording"), 60000);
+    // The engine sends its sentence to the sessions it holds: the child's
+    // must be one, which a busy machine may take a while to open.
+    QTRY_VERIFY_WITH_TIMEOUT(!engineFrames("binary").isEmpty(), 30000);
     const QString wav = meetingWav();
     QTRY_VERIFY(QFileInfo(wav + ".pcm").size() >= 32000);
     QVERIFY(QDir().mkpath(wav));

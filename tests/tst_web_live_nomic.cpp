@@ -10,6 +10,7 @@
 #include "FileBytes.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "SoundCaptures.h"
 #include "SoundServerSwitch.h"
 #include "Speech/RecordSpeech.h"
 #include "UiHelper.h"
@@ -51,17 +52,6 @@ QByteArray oneMeetingList()
 {
     const QJsonObject meeting{{"Task_Id", 42}, {"TaskName", "周例会"}, {"NewId", kNewId}, {"TaskState", 0}};
     return json({{"status", "success"}, {"message", "ok"}, {"total", 1}, {"data", QJsonArray{meeting}}});
-}
-
-// The sound server's recording streams, one line each (empty: nothing
-// captures).
-QString sourceOutputs()
-{
-    QProcess pactl;
-    pactl.start(QStringLiteral("pactl"), {"list", "short", "source-outputs"});
-    if (!pactl.waitForFinished(5000))
-        return QStringLiteral("<pactl did not answer>");
-    return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
 }
 
 // A WAV file whose header declares exactly the samples it holds.
@@ -259,7 +249,7 @@ void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
     click("btnStartRecordRealtimeConf");
     QCOMPARE(start->text(), QStringLiteral("暂停"));
     QTRY_COMPARE(engineFrames("open").size(), 1);
-    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    QTRY_VERIFY(!soundCaptures().isEmpty());
     const QString wav = meetingWav();
     const QByteArray said = MicrophonePipe::tone(1000);
     if (spoken) {
@@ -272,14 +262,14 @@ void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
     // Paused, the microphone is off; continued, it records again.
     click("btnStartRecordRealtimeConf");
     QCOMPARE(start->text(), QStringLiteral("继续"));
-    QTRY_COMPARE(sourceOutputs(), QString());
+    QTRY_COMPARE(soundCaptures(), QString());
     click("btnStartRecordRealtimeConf");
     QCOMPARE(start->text(), QStringLiteral("暂停"));
-    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    QTRY_VERIFY(!soundCaptures().isEmpty());
     QCOMPARE(engineFrames("open").size(), 1);
 
     click("btnStopRecordRealtimeConf");
-    QTRY_COMPARE(sourceOutputs(), QString());
+    QTRY_COMPARE(soundCaptures(), QString());
     QVERIFY(!recorder->hasOpenRecording());
     QTRY_COMPARE(engineFrames("close").size(), 1);
     if (spoken) {
@@ -315,7 +305,7 @@ void TestLiveNoMic::stopEndsTheCaptureOfASilentInput()
     QProcess listener;
     listener.start(QStringLiteral("parec"),
                    {"-d", "fifosrc", "--raw", "--format=s16le", "--rate=16000", "--channels=1"});
-    QTRY_VERIFY(!sourceOutputs().isEmpty());
+    QTRY_VERIFY(!soundCaptures().isEmpty());
     const QByteArray later = MicrophonePipe::tone(1000) + QByteArray(32000, '\0');
     QCOMPARE(mic.write(later), qint64(later.size()));
     qint64 heard = 0;

@@ -3,6 +3,7 @@
 #include "CMainWnd.h"
 
 #include "CommonUtils.h"
+#include "Public/TolvBase/TolvBase.h"
 #include "RingsProgressbar.h"
 #include "ServerReply.h"
 #include "UiHelper.h"
@@ -133,8 +134,10 @@ void CMainWnd::slot_sendCompelete(QString newId, QString taskName, QString model
 
     const ServerReply reply = ServerReply::parse(postToServer(route->endpoint, fields));
     if (!reply.isUsable()) {
-        qWarning().noquote() << QStringLiteral("upload %1 (%2): registration failed: no usable reply from the server")
-                                    .arg(newId, path);
+        // What came instead: the request's failure, or a reply not understood.
+        const QString came = m_TolvBase->failure().isEmpty() ? QStringLiteral("the server's reply was not understood")
+                                                             : m_TolvBase->failure();
+        qWarning().noquote() << QStringLiteral("upload %1 (%2): registration failed: %3").arg(newId, path, came);
         showLoading(false, QString(), 0);
         if (!liveUploadFailed(QStringLiteral("服务端出错!")))
             UiHelper::ShowMessageBoxWarn(QStringLiteral("服务端出错!"));

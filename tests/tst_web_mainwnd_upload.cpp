@@ -551,7 +551,7 @@ void TestMainWndUpload::failuresAreLogged_data()
     // their HTTP errors themselves, the status among them.
     QTest::newRow("registration answered with an HTTP error")
         << QJsonObject{{"target", "voicefast/uploadtranstask"}, {"mode", "httperror"}, {"status", 502}}
-        << "服务端出错!" << "registration failed: no usable reply from the server" << QString();
+        << "服务端出错!" << "registration failed: Error transferring" << QString();
     QTest::newRow("server unreachable") << QJsonObject() << "无法上传音频！" << "failed: 无法上传音频！ (part 1: "
                                         << "connect to server";
 }

@@ -7,16 +7,17 @@
 // folder that its modes could not be narrowed.
 #include "AppStartup.h"
 #include "CMainWnd.h"
+#include "FileBytes.h"
 #include "FileModes.h"
 #include "LiveSentenceJournal.h"
 #include "LoginStore.h"
 #include "MainWndFixture.h"
 #include "ModeChangesRefused.h"
 #include "UiHelper.h"
+#include "WavBytes.h"
 #include "WebPage/PreviewPage.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -44,22 +45,6 @@ QByteArray success(const QJsonObject &extra)
     for (auto it = extra.begin(); it != extra.end(); ++it)
         reply.insert(it.key(), it.value());
     return json(reply);
-}
-
-// A WAV file of the system's format with `dataBytes` of silence.
-bool writeWav(const QString &path, quint32 dataBytes)
-{
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + dataBytes);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(16000) << quint32(32000) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(header + QByteArray(int(dataBytes), '\0')) == 44 + dataBytes;
 }
 
 // The program's log while it lives: messages go to data/log in the working
@@ -163,7 +148,7 @@ void TestModesRefused::programWorksWhereModesCannotChange()
 
     // An upload: its copy and parts go into folders made under data.
     const QString audio = fx.workDir().filePath("d.wav");
-    QVERIFY(writeWav(audio, 30000));
+    QVERIFY(writeFile(audio, canonicalWavBytes({1, 16000, 16}, QByteArray(30000, '\0'))));
     QTest::mouseClick(fx.find<QPushButton>("btnTabVoiceFast"), Qt::LeftButton);
     QTest::mouseClick(fx.find<QPushButton>("btnVoiceFastUploadVoice"), Qt::LeftButton);
     fx.queueFileAnswer(audio);

@@ -751,6 +751,8 @@ private:
     // from `ms`.
     void playMedia();
     void playMediaFrom(qint64 ms);
+    // Sets the file again and plays it from `ms`.
+    void replayMediaFrom(qint64 ms);
     // Plays the page named by an editor's model from `ms` on its timeline.
     void playPageFrom(const QString &model, qint64 ms);
     void stepSentence(MainTabMenu tab, bool forward);
@@ -937,6 +939,8 @@ private:
     QString m_CurrentPath;
     QString m_CurDataPath;
     std::unique_ptr<QMediaPlayer> m_mediaPlayer;
+    // The paused player was moved (a chosen sentence waiting at its start).
+    bool m_MediaSoughtWhilePaused = false;
 
     // The list-page mechanism of each record page.
     std::unique_ptr<ListPage<RealTimeConfInfo, RealTimeConfListItem>> m_RealTimeConfPage;

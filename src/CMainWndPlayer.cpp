@@ -40,30 +40,46 @@ QString CMainWnd::formatSecond(int ms)
 }
 
 // Qt's GStreamer back end holds a stopped file in a paused pipeline whose
-// corked PulseAudio stream keeps its clock running; played from there, the
-// sink first waits out all the time the file sat loaded. The file set again
-// right before it plays starts at once. The pages never see the reload; a
+// corked PulseAudio stream keeps its clock running; played from there, or
+// from a place sought while it was paused, the sink first waits out all the
+// time the file sat. Only a plain pause resumes at once. Otherwise the file
+// is set again right before it plays. Played from its start it is then heard
+// at once; a position set first makes the back end preroll, seek and only
+// then play, each step waiting for this thread's event loop, so it is set
+// only for a place after the start. The pages' slots never see the reload; a
 // position chosen meanwhile is kept, and a finished file starts over as it
 // would anyway.
 void CMainWnd::playMedia()
 {
     QMediaPlayer &player = mediaPlayer();
-    if (player.state() == QMediaPlayer::StoppedState) {
-        const qint64 position = player.mediaStatus() == QMediaPlayer::EndOfMedia ? 0 : player.position();
-        {
-            const QSignalBlocker unseen(&player);
-            player.setMedia(player.media());
-        }
-        player.setPosition(position);
+    if (player.state() == QMediaPlayer::PlayingState)
+        return;
+    if (player.state() == QMediaPlayer::PausedState && !m_MediaSoughtWhilePaused) {
+        player.play();
+        return;
     }
-    player.play();
+    replayMediaFrom(player.mediaStatus() == QMediaPlayer::EndOfMedia ? 0 : player.position());
 }
 
 void CMainWnd::playMediaFrom(qint64 ms)
 {
-    mediaPlayer().setPosition(ms);
-    if (mediaPlayer().state() != QMediaPlayer::PlayingState)
-        playMedia();
+    if (mediaPlayer().state() == QMediaPlayer::PlayingState)
+        mediaPlayer().setPosition(ms);
+    else
+        replayMediaFrom(ms);
+}
+
+void CMainWnd::replayMediaFrom(qint64 ms)
+{
+    QMediaPlayer &player = mediaPlayer();
+    {
+        const QSignalBlocker unseen(&player);
+        player.setMedia(player.media());
+    }
+    m_MediaSoughtWhilePaused = false;
+    if (ms > 0)
+        player.setPosition(ms);
+    player.play();
 }
 
 void CMainWnd::mediaStateChanged(QMediaPlayer::State state)
@@ -102,6 +118,7 @@ void CMainWnd::mediaPositionChanged(qint64 position)
         position = m_WebEditStartTime;
         mediaPlayer().setPosition(position);
         mediaPlayer().pause();
+        m_MediaSoughtWhilePaused = true;
     }
     if (m_MainTabMenu == MainVoiceClip) {
         ui->labVoiceClipPlayTime->setText(formatTime(int(position)));

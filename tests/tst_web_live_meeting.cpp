@@ -781,19 +781,19 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
                                  15000);
     }
 
-    sink.skip();
+    sink.mark();
     chooseParagraph(2);
-    QVector<int> heard = SinkListener::levels(sink.take(3000), kLevelMs, kPartUnit);
+    QVector<int> heard = SinkListener::levels(sink.heardAfterMark(3000), kLevelMs, kPartUnit);
     QString alone = heardAlone(heard, 3, 1000);
     QVERIFY2(alone.isEmpty(), qPrintable(alone));
     QCOMPARE(player->getState(), QAudio::SuspendedState);
     QCOMPARE(play->text(), QStringLiteral("继续"));
     QCOMPARE(clock->text(), QStringLiteral("00:00:02"));
 
-    sink.skip();
+    sink.mark();
     click("btnRealTimeConfStartPlay");
     QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
-    heard = SinkListener::levels(sink.take(2500), kLevelMs, kPartUnit);
+    heard = SinkListener::levels(sink.heardAfterMark(2500), kLevelMs, kPartUnit);
     alone = heardAlone(heard, 3, 500);
     QVERIFY2(alone.isEmpty(), qPrintable(alone));
     QCOMPARE(play->text(), QStringLiteral("继续"));
@@ -818,9 +818,9 @@ void TestLiveMeeting::chosenSentenceEndsWithTheMeeting()
 
     // Opened again, the meeting goes on from its recording's end.
     openMeeting();
-    sink.skip();
+    sink.mark();
     QVERIFY(recordParts(2));
-    const QVector<int> heard = SinkListener::levels(sink.take(4000), kLevelMs, kPartUnit);
+    const QVector<int> heard = SinkListener::levels(sink.heardAfterMark(4000), kLevelMs, kPartUnit);
     const int first = heard.indexOf(1);
     QVERIFY2(first >= 0 && first < heard.indexOf(2) && first * kLevelMs <= 2000, qPrintable(heardRuns(heard)));
     QVERIFY2(!heard.contains(3) && !heard.contains(4), qPrintable(heardRuns(heard)));

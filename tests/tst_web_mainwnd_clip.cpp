@@ -5,6 +5,7 @@
 #include "DesktopOpener.h"
 #include "FileBytes.h"
 #include "MainWndFixture.h"
+#include "SinkListener.h"
 #include "UiHelper.h"
 #include "customplot/QVoiceClipPlot.h"
 #include "public/WavHeader.h"
@@ -227,26 +228,46 @@ void TestMainWndClip::editsAndPlotKeepTenSeconds()
 
 void TestMainWndClip::playStartsAtOnceAfterTheFileSat_data()
 {
+    QTest::addColumn<bool>("paused"); // played a moment and paused before it sat
     QTest::addColumn<qint64>("from"); // -1: the play button
-    QTest::newRow("播放") << qint64(-1);
-    QTest::newRow("play line moved to 5 s") << qint64(5000);
+    QTest::addColumn<int>("second");  // where the sound heard first comes from
+    QTest::newRow("播放") << false << qint64(-1) << 0;
+    QTest::newRow("play line moved to 5 s") << false << qint64(5000) << 5;
+    QTest::newRow("play line moved to 12 s after 暂停") << true << qint64(12000) << 12;
 }
 
-// Against the session's sound server: a file that sat loaded for a while
-// must not wait that long again before it is heard.
+// Against the session's sound server, by what its sink plays: a file that
+// sat loaded or paused for a while must not wait that long again before it
+// is heard, and what is heard first comes from the place chosen.
 void TestMainWndClip::playStartsAtOnceAfterTheFileSat()
 {
+    QFETCH(bool, paused);
     QFETCH(qint64, from);
-    QVERIFY(openClip(writeWav("meeting.wav", wav(20)), QStringLiteral("裁剪时长:20.00秒")));
+    QFETCH(int, second);
+    SinkListener sink;
+    const QString deaf = sink.start();
+    if (!deaf.isEmpty())
+        QSKIP(qPrintable(deaf));
+    const QString path = writeWav("meeting.wav", SinkListener::segmentedWav(20000));
+    QVERIFY(openClip(path, QStringLiteral("裁剪时长:20.00秒")));
+    if (paused) {
+        sink.mark();
+        click("btnVoiceClipPlay");
+        QVERIFY(sink.waitForSound(5000));
+        click("btnVoiceClipPlay");
+        QCOMPARE(m_fx->window()->mediaPlayer().state(), QMediaPlayer::PausedState);
+    }
     QTest::qWait(3000);
-    QMediaPlayer &player = m_fx->window()->mediaPlayer();
+    sink.mark();
     if (from < 0)
         click("btnVoiceClipPlay");
     else
         emit w<QVoiceClipPlot>("widVoiceClipWav")->signal_change_playtime(from);
-    const qint64 start = qMax<qint64>(0, from);
-    QTRY_VERIFY_WITH_TIMEOUT(player.position() > start + 100, 1500);
-    QVERIFY2(player.position() < start + 1500, qPrintable(QString::number(player.position())));
+    QVERIFY(sink.waitForSound(5000));
+    QVERIFY2(sink.firstSoundMs() < 2000, qPrintable(QString::number(sink.firstSoundMs())));
+    QCOMPARE(sink.firstSegment(), second);
+    // Not a first burst that then waits.
+    QVERIFY2(sink.longestSilenceMs() < 100, qPrintable(QString::number(sink.longestSilenceMs())));
     QCOMPARE(w<QPushButton>("btnVoiceClipPlay")->text(), QStringLiteral("暂停"));
     QCOMPARE(w<QLabel>("labVoiceClipDuration")->text(), QStringLiteral("00:00:20"));
     click("btnVoiceClipPlay");

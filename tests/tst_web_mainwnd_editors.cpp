@@ -5,6 +5,7 @@
 #include "CMainWnd.h"
 #include "FileModes.h"
 #include "MainWndFixture.h"
+#include "SinkListener.h"
 #include "UiHelper.h"
 #include "WebPageDriver.h"
 #include "WavBytes.h"
@@ -357,36 +358,69 @@ void TestMainWndEditors::clickOnTheWaveSeeks()
 
 void TestMainWndEditors::playStartsAtOnceAfterTheFileSat_data()
 {
-    QTest::addColumn<bool>("onTheWave"); // else the play button
-    QTest::newRow("播放") << false;
-    QTest::newRow("click on the wave at 5 s") << true;
+    QTest::addColumn<QString>("before"); // what the player did before it sat
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("second"); // where the sound heard first comes from
+    QTest::newRow("播放") << "" << "play" << 0;
+    QTest::newRow("click on the wave at 5 s") << "" << "wave" << 5;
+    QTest::newRow("sentence at 7 s") << "" << "sentence" << 7;
+    QTest::newRow("click on the wave at 5 s after 暂停") << "paused" << "wave" << 5;
+    QTest::newRow("播放 after 暂停") << "paused" << "play" << 1;
+    QTest::newRow("播放 on a sentence waiting at its start") << "held" << "play" << 2;
 }
 
-// Against the session's sound server: a recording that sat loaded for a
-// while must not wait that long again before it is heard.
+// Against the session's sound server, by what its sink plays: a recording
+// that sat loaded, paused, or held at a chosen sentence's start must not
+// wait that long again before it is heard, and what is heard first comes
+// from the place chosen.
 void TestMainWndEditors::playStartsAtOnceAfterTheFileSat()
 {
-    QFETCH(bool, onTheWave);
-    serve("voicefast/rec.wav", recording(10.9));
+    QFETCH(QString, before);
+    QFETCH(QString, how);
+    QFETCH(int, second);
+    SinkListener sink;
+    const QString deaf = sink.start();
+    if (!deaf.isEmpty())
+        QSKIP(qPrintable(deaf));
+    serve("voicefast/rec.wav", SinkListener::segmentedWav(10900));
     openFastRecord("rec.wav", "voicefast/rec.wav");
     auto *play = w<QPushButton>("btnVoiceFastModifyPlay");
     QTRY_VERIFY(play->isEnabled());
     QTRY_COMPARE(w<QLabel>("labVoiceFastModifyDuration")->text(), QStringLiteral("00:00:10"));
-    QTest::qWait(3000);
     QMediaPlayer &player = m_fx->window()->mediaPlayer();
-    qint64 start = 0;
-    if (onTheWave) {
+    if (before == QLatin1String("paused")) {
+        // Paused within the second second, away from its edges.
+        click("btnVoiceFastModifyPlay");
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() >= 1200, 5000);
+        click("btnVoiceFastModifyPlay");
+        QCOMPARE(player.state(), QMediaPlayer::PausedState);
+        QVERIFY2(player.position() < 1800, qPrintable(QString::number(player.position())));
+    } else if (before == QLatin1String("held")) {
+        // The sentence from 2 s to 3 s plays once, then waits at its start.
+        fastBridge()->setEditIndex("voicefast", 1, 2, 3);
+        QTRY_COMPARE(player.state(), QMediaPlayer::PlayingState);
+        QTRY_COMPARE_WITH_TIMEOUT(player.state(), QMediaPlayer::PausedState, 5000);
+        QCOMPARE(player.position(), qint64(2000));
+    }
+    QTest::qWait(3000);
+    sink.mark();
+    if (how == QLatin1String("wave")) {
+        // The middle of ten whole seconds.
         auto *plot = w<QCustomPlot>("widVoiceFastModifyWav");
         const QRect rect = plot->xAxis->axisRect()->rect();
         const QPoint middle(rect.left() + rect.width() / 2, rect.center().y());
         QTest::mousePress(plot, Qt::LeftButton, {}, middle);
         QTest::mouseRelease(plot, Qt::LeftButton, {}, middle);
-        start = 5000; // the middle of ten whole seconds
+    } else if (how == QLatin1String("sentence")) {
+        fastBridge()->setEditIndex("voicefast", 1, second, second + 2);
     } else {
         click("btnVoiceFastModifyPlay");
     }
-    QTRY_VERIFY_WITH_TIMEOUT(player.position() > start + 100, 1500);
-    QVERIFY2(player.position() < start + 1500, qPrintable(QString::number(player.position())));
+    QVERIFY(sink.waitForSound(5000));
+    QVERIFY2(sink.firstSoundMs() < 2000, qPrintable(QString::number(sink.firstSoundMs())));
+    QCOMPARE(sink.firstSegment(), second);
+    // Not a first burst that then waits.
+    QVERIFY2(sink.longestSilenceMs() < 100, qPrintable(QString::number(sink.longestSilenceMs())));
     QCOMPARE(play->text(), QStringLiteral("暂停"));
     QCOMPARE(w<QLabel>("labVoiceFastModifyDuration")->text(), QStringLiteral("00:00:10"));
     click("btnVoiceFastModifyPlay");

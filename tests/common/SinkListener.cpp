@@ -1,13 +1,52 @@
 #include "SinkListener.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QtEndian>
-#include <QtTest>
+
+#include <functional>
+
+#include <cmath>
 
 namespace {
 
-constexpr int kBytesPerMs = 32;
+constexpr int kRate = 16000;
+constexpr int kSegmentStep = 1000;
+// Below a quarter of the quietest segment: silence with some headroom.
+constexpr int kSoundLevel = kSegmentStep / 4;
+// Ten periods of the tone: enough to see its peak.
+constexpr int kSignatureSamples = kRate / 50;
+// Long enough for a burst that breaks off to show its silence.
+constexpr int kOnsetSamples = kRate / 2;
+constexpr int kKeptAfterMarkBytes = 60 * kRate * 2;
+
+qint16 sampleAt(const QByteArray &pcm, int i)
+{
+    return qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QByteArray le(quint32 v, int bytes)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(v, b.data());
+    return b.left(bytes);
+}
 
 } // namespace
+
+SinkListener::SinkListener(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_parec, &QProcess::readyReadStandardOutput, this, &SinkListener::read);
+}
 
 SinkListener::~SinkListener()
 {
@@ -15,50 +54,113 @@ SinkListener::~SinkListener()
     m_parec.waitForFinished();
 }
 
+QByteArray SinkListener::segmentedWav(int ms)
+{
+    Q_ASSERT(ms <= 32000);
+    const int count = ms * (kRate / 1000);
+    QByteArray samples(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        const double amplitude = kSegmentStep * (i / kRate + 1);
+        qToLittleEndian<qint16>(qint16(std::lround(amplitude * std::sin(2 * M_PI * 500 * i / kRate))),
+                                samples.data() + 2 * i);
+    }
+    const QByteArray format = le(1, 2) + le(1, 2) + le(kRate, 4) + le(kRate * 2, 4) + le(2, 2) + le(16, 2);
+    return "RIFF" + le(quint32(36 + samples.size()), 4) + "WAVEfmt " + le(16, 4) + format + "data"
+           + le(quint32(samples.size()), 4) + samples;
+}
+
 QString SinkListener::start()
 {
+    if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH"))
+        return QStringLiteral("needs the sound server of scripts/headless-session.sh");
+    // A short latency hands samples over as they are played, so their
+    // arrival tells when they were heard.
     m_parec.start(QStringLiteral("parec"), {"-d", "vsink.monitor", "--raw", "--format=s16le", "--rate=16000",
                                             "--channels=1", "--latency-msec=10"});
-    if (!m_parec.waitForStarted(5000))
-        return QStringLiteral("parec did not start");
-    // The null sink plays (silence at least) all the time.
-    if (!QTest::qWaitFor([this] { return m_parec.bytesAvailable() > 0; }, 5000))
-        return QStringLiteral("the sink's monitor gives nothing");
+    m_clock.start();
+    if (!waitFor([this] { return m_flowing || m_parec.state() == QProcess::NotRunning; }, 5000) || !m_flowing)
+        return QStringLiteral("parec gives no samples from vsink.monitor");
     return QString();
 }
 
-void SinkListener::skip()
+void SinkListener::mark()
 {
-    m_parec.readAll();
-    m_heard.clear();
+    m_markMs = m_clock.elapsed();
+    m_firstSoundMs = -1;
+    m_onset.clear();
+    m_afterMark.clear();
+    m_heard = false;
+    m_firstSegment = -1;
+    m_longestSilenceMs = 0;
 }
 
-QByteArray SinkListener::take(int ms)
+bool SinkListener::waitForSound(int timeoutMs)
 {
-    const int wanted = ms * kBytesPerMs;
-    const bool heard = QTest::qWaitFor(
-        [&] {
-            m_heard += m_parec.readAll();
-            return m_heard.size() >= wanted;
-        },
-        ms + 5000);
-    if (!heard)
+    return waitFor([this] { return m_heard; }, timeoutMs);
+}
+
+void SinkListener::read()
+{
+    const qint64 now = m_clock.elapsed();
+    const QByteArray pcm = m_parec.readAllStandardOutput();
+    m_flowing = true;
+    if (m_markMs >= 0 && m_afterMark.size() < kKeptAfterMarkBytes)
+        m_afterMark += pcm;
+    if (m_markMs < 0 || m_heard)
+        return;
+    if (!m_onset.isEmpty()) {
+        m_onset += pcm;
+        readOnset();
+        return;
+    }
+    const int count = pcm.size() / 2;
+    for (int i = 0; i < count; ++i) {
+        if (std::abs(sampleAt(pcm, i)) < kSoundLevel)
+            continue;
+        // The chunk's last sample was played as it arrived.
+        m_firstSoundMs = qMax<qint64>(0, now - (count - i) * 1000 / kRate - m_markMs);
+        m_onset = pcm.mid(2 * i);
+        readOnset();
+        return;
+    }
+}
+
+void SinkListener::readOnset()
+{
+    if (m_onset.size() < 2 * kOnsetSamples)
+        return;
+    int peak = 0;
+    for (int i = 0; i < kSignatureSamples; ++i)
+        peak = qMax(peak, std::abs(int(sampleAt(m_onset, i))));
+    m_firstSegment = qMax(0, int(std::lround(double(peak) / kSegmentStep)) - 1);
+    int quiet = 0;
+    int longest = 0;
+    for (int i = 0; i < kOnsetSamples; ++i) {
+        quiet = std::abs(sampleAt(m_onset, i)) < kSoundLevel ? quiet + 1 : 0;
+        longest = qMax(longest, quiet);
+    }
+    m_longestSilenceMs = longest * 1000 / kRate;
+    m_heard = true;
+}
+
+QByteArray SinkListener::heardAfterMark(int ms)
+{
+    const int wanted = ms * (kRate / 1000) * 2;
+    if (!waitFor([&] { return m_afterMark.size() >= wanted || m_parec.state() == QProcess::NotRunning; }, ms + 5000)
+        || m_afterMark.size() < wanted)
         return QByteArray();
-    const QByteArray taken = m_heard.left(wanted);
-    m_heard.remove(0, wanted);
-    return taken;
+    return m_afterMark.left(wanted);
 }
 
 QVector<int> SinkListener::levels(const QByteArray &pcm, int windowMs, int unit)
 {
-    const int window = windowMs * kBytesPerMs / 2;
+    const int window = windowMs * (kRate / 1000);
     const int samples = pcm.size() / 2;
-    const auto *data = reinterpret_cast<const uchar *>(pcm.constData());
     QVector<int> levels;
     for (int start = 0; start + window <= samples; start += window) {
         int peak = 0;
         for (int i = start; i < start + window; ++i)
-            peak = qMax(peak, qAbs(int(qFromLittleEndian<qint16>(data + 2 * i))));
+            peak = qMax(peak, std::abs(int(sampleAt(pcm, i))));
         levels << (peak + unit / 2) / unit;
     }
     return levels;

@@ -1,30 +1,59 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QProcess>
 #include <QVector>
 
-// Hears what the program plays: the monitor of the sound server's null sink
-// (scripts/headless-session.sh), read through parec as raw s16le, 16 kHz,
-// mono. Judges sound by what reaches the sink, not by a player's clock.
-class SinkListener
+// What the sound server's null sink plays, read from its monitor with parec
+// (raw s16le, 16 kHz, mono): when sound first comes after a moment marked,
+// which second of a segmented recording it comes from, whether it goes on
+// or breaks off after a first burst, and all that was heard after the mark.
+// Needs the sound server that scripts/headless-session.sh starts.
+class SinkListener : public QObject
 {
 public:
-    ~SinkListener();
+    explicit SinkListener(QObject *parent = nullptr);
+    ~SinkListener() override;
 
-    // Empty once the sink is heard, else why not (a reason to fail).
+    // A WAV file (16 kHz, mono, 16 bits) of `ms` milliseconds whose second k
+    // is a 500 Hz tone of amplitude 1000 (k + 1), so the first sound tells
+    // where in the file playback started. At most 32 seconds.
+    static QByteArray segmentedWav(int ms);
+
+    // Empty once the monitor's samples flow, else why not (a reason to skip).
     QString start();
-    // Forgets what was heard so far: what follows is heard after this point.
-    void skip();
-    // The next `ms` of what the sink plays after the last skip or take; empty
-    // when parec stops delivering.
-    QByteArray take(int ms);
+    // From now on the first sound counts; what came before is forgotten.
+    void mark();
+    // True once sound came after the mark and its first half second is read.
+    bool waitForSound(int timeoutMs);
+    // Milliseconds from the mark to the first sound, -1 before it came.
+    qint64 firstSoundMs() const { return m_heard ? m_firstSoundMs : -1; }
+    // The second of segmentedWav() the first sound belongs to, -1 before it came.
+    int firstSegment() const { return m_heard ? m_firstSegment : -1; }
+    // The longest silence within the first half second of sound.
+    int longestSilenceMs() const { return m_longestSilenceMs; }
+    // The first `ms` milliseconds the sink played after the mark (at most a
+    // minute is kept); empty when parec stops delivering before.
+    QByteArray heardAfterMark(int ms);
 
     // The loudest sample of each `windowMs` window of pcm, divided by `unit`
     // and rounded: a tone of amplitude k × unit shows as k, silence as 0.
     static QVector<int> levels(const QByteArray &pcm, int windowMs, int unit);
 
 private:
+    void read();
+    void readOnset();
+
     QProcess m_parec;
-    QByteArray m_heard;
+    QElapsedTimer m_clock;
+    bool m_flowing = false;
+    qint64 m_markMs = -1;
+    qint64 m_firstSoundMs = -1;
+    QByteArray m_onset; // samples from the first sound on, until they are read
+    QByteArray m_afterMark;
+    bool m_heard = false;
+    int m_firstSegment = -1;
+    int m_longestSilenceMs = 0;
 };

@@ -12,6 +12,7 @@
 //  - the page's cost per playback position update, measured inside the
 //    page.
 // Prints figures only.
+#include "BenchEventLoop.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "StandIn.h"
@@ -61,15 +62,6 @@ QString transcript()
         });
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-}
-
-template <typename Done> bool runUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
 }
 
 double median(QVector<double> v)
@@ -160,15 +152,10 @@ int firstPage(const char *page)
 // ones', one a line.
 int throughWindow()
 {
-    UiHelper::SetChinese();
-    UiHelper::setMessageBoxHook([](int, const QString &text) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return 1;
-    });
+    refuseBoxes();
     StandIn standIn;
     TestWorkDir dir(standIn.baseUrl());
-    LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
-                      {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
+    storeBenchLogin(standIn);
     auto json = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
     standIn.reply("voicefast/pagelist",
                   json({{"status", "success"}, {"message", "ok"}, {"total", 1},

@@ -7,6 +7,7 @@
 // again, moved to the place and played. Each recording's seconds sound
 // different, so every figure is also checked for where the sound came from.
 // Needs the sound server of scripts/headless-session.sh. Prints figures.
+#include "BenchEventLoop.h"
 #include "CMainWnd.h"
 #include "FileDialog.h"
 #include "LoginStore.h"
@@ -44,22 +45,6 @@ constexpr int kRecordingMs = 30000;
 constexpr int kSitMs = 5000;
 constexpr int kChosenMs = 5000;
 constexpr int kRuns = 5;
-
-bool runUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-void sit(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs `load` and waits until the player has loaded a file afresh.
 bool loadAfresh(QMediaPlayer &player, const std::function<void()> &load)
@@ -227,36 +212,36 @@ void Bench::run()
     const int chosenSecond = kChosenMs / 1000;
     for (int i = 0; i < kRuns; ++i) {
         if (openClip()) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, clipStart, 0, [this] { child<QPushButton>(&m_wnd, "btnVoiceClipPlay")->click(); });
             closeClip();
         }
         if (openClip()) {
-            sit(kSitMs);
+            runFor(kSitMs);
             // As a click on the waveform moves the play line.
             auto *plot = child<QVoiceClipPlot>(&m_wnd, "widVoiceClipWav");
             listen(m_sink, clipChosen, chosenSecond, [plot] { emit plot->signal_change_playtime(kChosenMs); });
             closeClip();
         }
         if (openEditor()) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, editorStart, 0, [this] { child<QPushButton>(&m_wnd, "btnVoiceFastModifyPlay")->click(); });
             closeEditor();
         }
         if (openEditor()) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, editorChosen, chosenSecond,
                    [this] { fastBridge()->setEditPlay(QStringLiteral("voicefast"), chosenSecond); });
             closeEditor();
         }
         QMediaPlayer bare;
         if (loadBare(bare)) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, bareAsItStands, 0, [&] { bare.play(); });
             bare.stop();
         }
         if (loadBare(bare)) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, bareStart, 0, [&] {
                 bare.setMedia(bare.media());
                 bare.play();
@@ -264,7 +249,7 @@ void Bench::run()
             bare.stop();
         }
         if (loadBare(bare)) {
-            sit(kSitMs);
+            runFor(kSitMs);
             listen(m_sink, bareChosen, chosenSecond, [&] {
                 bare.setMedia(bare.media());
                 bare.setPosition(kChosenMs);
@@ -300,15 +285,10 @@ int main(int argc, char **argv)
 {
     prepareWebBench(argc, argv);
     QApplication app(argc, argv);
-    UiHelper::SetChinese();
-    UiHelper::setMessageBoxHook([](int, const QString &text) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return 1;
-    });
+    refuseBoxes();
     StandIn standIn;
     TestWorkDir dir(standIn.baseUrl());
-    LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
-                      {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
+    storeBenchLogin(standIn);
 
     // One recording for all: the clip page's file, the editor's download, the bare player's file.
     const QString served = standIn.dataDir() + "/Attachment/" + standIn.demoUser() + "/voicefast/rec.wav";

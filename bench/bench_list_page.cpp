@@ -54,11 +54,7 @@ int main(int argc, char *argv[])
 {
     prepareWebBench(argc, argv);
     QApplication app(argc, argv);
-    UiHelper::SetChinese();
-    UiHelper::setMessageBoxHook([](int, const QString &text) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return 1;
-    });
+    refuseBoxes();
 
     StandIn standIn;
     if (!standIn.isReady() || !seedMeetings(standIn)) {
@@ -66,8 +62,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TestWorkDir work(standIn.baseUrl());
-    LoginStore::save({{"user_id", 1}, {"username", standIn.demoUser()}, {"asrengineip", "127.0.0.1"},
-                      {"userpass", "0123456789abcdef0123456789abcdef"}, {"userlevel", 1}});
+    storeBenchLogin(standIn);
 
     auto wnd = new CMainWnd;
     wnd->show();

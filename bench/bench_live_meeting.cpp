@@ -14,6 +14,7 @@
 //    held up at a time.
 // Needs a display and the sound server of scripts/headless-session.sh.
 // Prints figures only.
+#include "BenchEventLoop.h"
 #include "CMainWnd.h"
 #include "LoginStore.h"
 #include "MicrophonePipe.h"
@@ -54,6 +55,12 @@
 
 namespace {
 
+// Slices of 2 ms: what is waited for is timed as soon as it happens.
+template <typename Done> bool runFineUntil(Done done, int timeoutMs)
+{
+    return runUntil(done, timeoutMs, 2);
+}
+
 const QString kNewId = QStringLiteral("0123456789abcdef0123456789abcdef");
 constexpr int kMeasured = 300;
 constexpr int kLong = 3000;
@@ -79,25 +86,6 @@ QByteArray engineMessage(const QString &name, const QJsonObject &payload)
                                                                          {"namespace", "SpeechTranscriber"},
                                                                          {"status", 20000000}}},
                                                   {"payload", payload}}))}});
-}
-
-template <typename Done>
-bool runUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    return done();
-}
-
-// Runs the event loop idle for ms: no polling, so that the processor time
-// measured over it is the program's own.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 double msSince(const QElapsedTimer &clock)
@@ -267,10 +255,10 @@ public:
         m_wnd->recordSpeech()->setWsUrl(QStringLiteral("ws://127.0.0.1:%1/ws/v1").arg(m_enginePort));
 
         auto *list = find<QListWidget>("listWidgetRealTimeConf");
-        if (!runUntil([list] { return list->count() == 1; }, 20000))
+        if (!runFineUntil([list] { return list->count() == 1; }, 20000))
             return QStringLiteral("the meeting list did not show its card");
         list->itemWidget(list->item(0))->findChild<QPushButton *>(QStringLiteral("startItemBtn"))->click();
-        if (!runUntil([this] { return find<QStackedWidget>("stackedRealTimeConf")->currentIndex() == 2
+        if (!runFineUntil([this] { return find<QStackedWidget>("stackedRealTimeConf")->currentIndex() == 2
                                           && !m_wnd->loadingLayer()->isVisible(); },
                       20000))
             return QStringLiteral("the live page did not load");
@@ -281,9 +269,9 @@ public:
         startFeeding();
         find<QPushButton>("btnStartRecordRealtimeConf")->click();
         // The engine is listening once an interim text reaches the window.
-        const bool heard = runUntil([this] {
+        const bool heard = runFineUntil([this] {
             send(engineMessage(QStringLiteral("TranscriptionResultChanged"), {{"result", "会议开始"}}));
-            return runUntil([this] { return m_interims > 0; }, 200);
+            return runFineUntil([this] { return m_interims > 0; }, 200);
         }, 20000);
         return heard ? QString() : QStringLiteral("the engine's texts did not reach the window");
     }
@@ -340,13 +328,13 @@ public:
                 const int before = m_interims;
                 send(engineMessage(QStringLiteral("TranscriptionResultChanged"),
                                    {{"result", text.left(text.size() * i / (kInterimsPerSentence + 1))}}));
-                runUntil([&] { return m_interims > before; }, 5000);
+                runFineUntil([&] { return m_interims > before; }, 5000);
                 runFor(kMessageGapMs);
             }
             const int index = m_finals;
             m_signalNs = m_appendedNs = m_laidOutNs = -1;
             const qint64 sentNs = sendFinal();
-            if (sentNs < 0 || !runUntil([&] { return m_laidOut >= index; }, 10000)) {
+            if (sentNs < 0 || !runFineUntil([&] { return m_laidOut >= index; }, 10000)) {
                 std::printf("sentence %d did not reach the page\n", m_sent);
                 break;
             }
@@ -366,7 +354,7 @@ public:
         const int last = m_finals + count - 1;
         for (int k = 0; k < count; ++k)
             sendFinal();
-        if (runUntil([&] { return m_laidOut >= last; }, 60000))
+        if (runFineUntil([&] { return m_laidOut >= last; }, 60000))
             return true;
         std::printf("the page did not take %d sentences\n", count);
         return false;
@@ -481,7 +469,7 @@ private:
             watching = v.toBool();
             answered = true;
         });
-        return runUntil([&] { return answered; }, 10000) && watching;
+        return runFineUntil([&] { return answered; }, 10000) && watching;
     }
 
     void startFeeding()
@@ -539,11 +527,7 @@ int main(int argc, char **argv)
 {
     prepareWebBench(argc, argv);
     QApplication app(argc, argv);
-    UiHelper::SetChinese();
-    UiHelper::setMessageBoxHook([](int, const QString &text) {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(text));
-        return 1;
-    });
+    refuseBoxes();
 
     MicrophonePipe mic;
     const QString noMic = mic.open();

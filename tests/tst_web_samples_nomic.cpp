@@ -75,6 +75,10 @@ private:
     QString bringSilentInput();
     // The one box shown since the last check, a warning with this text.
     void expectWarning(const QString &text);
+    // Records with the recorder's button from the input that sends nothing,
+    // stopped by the button or at the time limit: the recording runs, and
+    // its stop says nothing was heard.
+    void recordNothing(const char *buttonName, const char *remainName, RecordPlayer *sampler, bool atTheLimit);
     QStringList sampleFiles() const { return QDir(QStringLiteral("data/canhuiren")).entryList(QDir::Files); }
     // What the stand-in has heard of a sample: uploads, registrations, saves.
     QStringList sampleRequests();
@@ -121,6 +125,22 @@ void TestSamplesNoMic::expectWarning(const QString &text)
     m_fx->boxes().clear();
 }
 
+void TestSamplesNoMic::recordNothing(const char *buttonName, const char *remainName, RecordPlayer *sampler,
+                                     bool atTheLimit)
+{
+    QPushButton *button = w<QPushButton>(buttonName);
+    sampler->setRecordMaxTime(atTheLimit ? 800 : 30000);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
+    QVERIFY(sampler->isRecording());
+    QVERIFY(button->styleSheet().contains("stop_normal.png"));
+    QTRY_VERIFY(!w<QLabel>(remainName)->text().isEmpty());
+    if (!atTheLimit)
+        QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fx->boxes().shown().isEmpty(), 10000);
+    expectWarning(kNothingHeard);
+}
+
 QStringList TestSamplesNoMic::sampleRequests()
 {
     QStringList heard;
@@ -162,16 +182,7 @@ void TestSamplesNoMic::participantSample()
     const QString noMic = bringSilentInput();
     if (!noMic.isEmpty())
         QSKIP(qPrintable(noMic));
-    sampler->setRecordMaxTime(atTheLimit ? 800 : 30000);
-    click("btnCanHuiRenRegVoiceRecorder");
-    QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
-    QVERIFY(sampler->isRecording());
-    QVERIFY(button->styleSheet().contains("stop_normal.png"));
-    QTRY_VERIFY(!remain->text().isEmpty());
-    if (!atTheLimit)
-        click("btnCanHuiRenRegVoiceRecorder");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fx->boxes().shown().isEmpty(), 10000);
-    expectWarning(kNothingHeard);
+    recordNothing("btnCanHuiRenRegVoiceRecorder", "labCanHuiRenRegVoiceRecordRemain", sampler, atTheLimit);
     formAsItWas();
 
     // Nothing to save.
@@ -212,16 +223,7 @@ void TestSamplesNoMic::checkInSample()
     const QString noMic = bringSilentInput();
     if (!noMic.isEmpty())
         QSKIP(qPrintable(noMic));
-    sampler->setRecordMaxTime(atTheLimit ? 800 : 30000);
-    click("btnRtcCanHuiRenCheckedRecorder");
-    QVERIFY2(m_fx->boxes().shown().isEmpty(), qPrintable(m_fx->boxes().texts().join('|')));
-    QVERIFY(sampler->isRecording());
-    QVERIFY(button->styleSheet().contains("stop_normal.png"));
-    QTRY_VERIFY(!remain->text().isEmpty());
-    if (!atTheLimit)
-        click("btnRtcCanHuiRenCheckedRecorder");
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fx->boxes().shown().isEmpty(), 10000);
-    expectWarning(kNothingHeard);
+    recordNothing("btnRtcCanHuiRenCheckedRecorder", "labRtcCanHuiRenRecordRemain", sampler, atTheLimit);
     panelAsItWas();
     QCOMPARE(sampleRequests(), QStringList());
     QCOMPARE(checkIn->text(), QStringLiteral("签到"));

@@ -2,6 +2,8 @@
 
 #include "public/OwnerOnlyFile.h"
 
+#include <QFileInfo>
+
 namespace {
 
 PcmFile::Factory &factory()
@@ -52,4 +54,12 @@ void PcmFile::close()
 QString PcmFile::errorString() const
 {
     return m_file ? m_file->errorString() : QString();
+}
+
+bool PcmFile::removeIfEmpty(const QString &path)
+{
+    if (QFileInfo(path).size() > 0)
+        return false;
+    QFile::remove(path);
+    return true;
 }

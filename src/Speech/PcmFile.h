@@ -31,6 +31,10 @@ public:
     bool append(const QByteArray &chunk);
     void close();
     QString errorString() const;
+    // True when the file at path holds no audio (it is missing or empty); an
+    // empty one is removed. A file holding audio may be the only copy of a
+    // recording and stays.
+    static bool removeIfEmpty(const QString &path);
 
 private:
     std::unique_ptr<QFile> m_file;

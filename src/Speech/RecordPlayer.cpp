@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 #include <QtEndian>
 
@@ -132,8 +131,7 @@ bool RecordPlayer::makeCapture()
 void RecordPlayer::abandonStart()
 {
     m_rawFile.close();
-    if (QFileInfo(m_PcmFilePath).size() == 0)
-        QFile::remove(m_PcmFilePath);
+    PcmFile::removeIfEmpty(m_PcmFilePath);
     releaseCapture();
 }
 
@@ -178,8 +176,7 @@ bool RecordPlayer::stopRecord()
 void RecordPlayer::keepSample()
 {
     m_ErrorString.clear();
-    if (QFileInfo(m_PcmFilePath).size() == 0) {
-        QFile::remove(m_PcmFilePath);
+    if (PcmFile::removeIfEmpty(m_PcmFilePath)) {
         m_ErrorString = QStringLiteral("没有录到声音，录音未保存。请检查麦克风后重新录制");
         return;
     }

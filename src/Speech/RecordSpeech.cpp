@@ -940,8 +940,7 @@ bool RecordSpeech::writeWavFile()
 void RecordSpeech::abandonStart()
 {
     m_rawFile.close();
-    if (QFileInfo(m_PcmFilePath).size() == 0)
-        QFile::remove(m_PcmFilePath);
+    PcmFile::removeIfEmpty(m_PcmFilePath);
     releaseAudioInput();
 }
 

@@ -1,3 +1,4 @@
+#include "SinkListener.h"
 #include "Speech/StreamPlayer.h"
 #include "Speech/StreamPlayerThread.h"
 
@@ -39,6 +40,8 @@ private slots:
     void playsFromAChosenPosition();
     void smallBufferIsNotPlayed();
     void pauseAndResumeFollowTheOutput();
+    void playsEveryByteInOrder_data();
+    void playsEveryByteInOrder();
     void threadVariantPlaysUntilStopped();
 };
 
@@ -218,6 +221,71 @@ void TestAudioStreamPlayer::pauseAndResumeFollowTheOutput()
     QCOMPARE(player.getState(), QAudio::StoppedState);
     QVERIFY(!states.isEmpty());
     QCOMPARE(states.last().first().value<QAudio::State>(), QAudio::StoppedState);
+}
+
+void TestAudioStreamPlayer::playsEveryByteInOrder_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("fromMs");
+    QTest::addColumn<int>("toMs");
+    QTest::newRow("pushed at once") << "at once" << 0 << 2000;
+    QTest::newRow("less than the output waits for") << "at once" << 0 << 100;
+    QTest::newRow("paused and resumed while it grows") << "paused" << 0 << 2200;
+    QTest::newRow("from a chosen place") << "from" << 700 << 2000;
+    QTest::newRow("a chosen range") << "range" << 700 << 1300;
+}
+
+// What the sink plays is the recording from where the monitor starts to
+// where it ends, every sample once and in order, also across a pause (of the
+// recording, or of the monitor while the recording goes on); and it has been
+// played when the monitor says so.
+void TestAudioStreamPlayer::playsEveryByteInOrder()
+{
+    QFETCH(QString, way);
+    QFETCH(int, fromMs);
+    QFETCH(int, toMs);
+    SinkListener sink;
+    const QString noSink = sink.start();
+    if (!noSink.isEmpty())
+        QSKIP(qPrintable(noSink));
+    const QByteArray recording = SinkListener::tracePcm(way == QLatin1String("paused") ? toMs : 2000);
+    StreamPlayer player;
+    QSignalSpy states(&player, &StreamPlayer::signal_stateChanged);
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QElapsedTimer sinceMark;
+    sink.mark();
+    sinceMark.start();
+    QVERIFY(player.startPlay());
+    if (way == QLatin1String("paused")) {
+        player.pushStream(recording.left(1200 * 32));
+        QTRY_VERIFY(!positions.isEmpty() && positions.last().first().toLongLong() >= 600);
+        QVERIFY(player.pausePlay());
+        player.pushStream(recording.mid(1200 * 32, 500 * 32));
+        QVERIFY(player.resumePlay());
+        player.pushStream(recording.mid(1700 * 32));
+    } else {
+        // Set before the first tick: nothing is handed over from elsewhere.
+        player.pushStream(recording.left(toMs * 32));
+        if (way == QLatin1String("from"))
+            QVERIFY(player.playFrom(fromMs));
+        else if (way == QLatin1String("range"))
+            QVERIFY(player.playRange(fromMs, toMs));
+    }
+    // A range heard to its end waits at its start; all else idles.
+    const QAudio::State end = way == QLatin1String("range") ? QAudio::SuspendedState : QAudio::IdleState;
+    QTRY_VERIFY_WITH_TIMEOUT(states.contains({QVariant::fromValue(QAudio::ActiveState)}) && player.getState() == end,
+                             toMs + 5000);
+    const QByteArray expected = recording.mid(fromMs * 32, (toMs - fromMs) * 32);
+    // By then the sink has played it all; the listener may be told of its
+    // last milliseconds a moment later.
+    const int heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark()).size();
+    QVERIFY2(heardWhenSaid >= expected.size() - 50 * 32,
+             qPrintable(QStringLiteral("played out after %1 ms of %2 ms").arg(heardWhenSaid / 32).arg(expected.size() / 32)));
+    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+    const QString parting = SinkListener::partingFrom(heard, expected);
+    QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    QCOMPARE(positions.last().first().toLongLong(), qint64(way == QLatin1String("range") ? fromMs : toMs));
+    player.stopPlay();
 }
 
 void TestAudioStreamPlayer::threadVariantPlaysUntilStopped()

@@ -195,6 +195,7 @@ private slots:
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsTheRecording();
+    void monitorPlaysTheWholeRecording();
     void chosenSentenceIsHeardFromItsStart_data();
     void chosenSentenceIsHeardFromItsStart();
     void chosenSentenceEndsWithTheMeeting();
@@ -743,6 +744,47 @@ void TestLiveMeeting::monitorDrawsTheRecording()
     QCOMPARE(position->text(), QStringLiteral("00:00:03"));
     QCOMPARE(follow.size(), follows);
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The monitor plays along what the meeting records, every sample once and
+// in order, across a pause of the recording; its button says 播放 once the
+// sink has played it all. The microphone gives its audio faster than it
+// plays, so the monitor's output runs full.
+void TestLiveMeeting::monitorPlaysTheWholeRecording()
+{
+    SinkListener sink;
+    QCOMPARE(sink.start(), QString());
+    m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
+    openMeeting();
+    StreamPlayer *monitor = CMainWnd::m_StreamPlayer;
+    auto *record = w<QPushButton>("btnStartRecordRealtimeConf");
+    auto *play = w<QPushButton>("btnRealTimeConfStartPlay");
+    const QByteArray recording = SinkListener::tracePcm(4000);
+    const QByteArray firstPart = recording.left(recording.size() / 2);
+    QElapsedTimer sinceMark;
+    sink.mark();
+    sinceMark.start();
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(m_mic.write(firstPart), qint64(firstPart.size()));
+    QTRY_VERIFY(monitor->getDuration() >= 2000);
+    QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(record->text(), QStringLiteral("继续"));
+    QCOMPARE(play->text(), QStringLiteral("继续"));
+    click("btnStartRecordRealtimeConf");
+    QCOMPARE(record->text(), QStringLiteral("暂停"));
+    QCOMPARE(m_mic.write(recording.mid(firstPart.size())), qint64(recording.size() - firstPart.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
+    QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:04"));
+    const QByteArray heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark());
+    QVERIFY2(heardWhenSaid.size() >= recording.size() - 50 * 32,
+             qPrintable(QStringLiteral("播放 after %1 ms of 4000 ms").arg(heardWhenSaid.size() / 32)));
+    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+    const QString parting = SinkListener::partingFrom(heard, recording);
+    QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    QCOMPARE(SinkListener::withoutSilence(readFile(meetingWav() + QStringLiteral(".pcm"))), recording);
+    stopRecording();
+    QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
 }
 
 void TestLiveMeeting::chosenSentenceIsHeardFromItsStart_data()

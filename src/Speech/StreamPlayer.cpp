@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kWaveMaxPoints = SpeechAudioFormat::SampleRate;
 constexpr int kTickMs = 10;
+// A playing output takes more audio every few ticks; one that holds audio
+// and has taken none for this long is waiting for more before it starts.
+constexpr int kHeldBackMs = 100;
 // The buffer grows in steps of an eighth of its size (at least 4 MB), so a
 // long meeting never holds much more memory than its audio.
 constexpr qint64 kMinGrowth = 4 * 1024 * 1024;
@@ -44,6 +47,7 @@ bool StreamPlayer::startPlay()
     if (!m_RealtimeBuffer.isOpen() && !m_RealtimeBuffer.open(QIODevice::ReadWrite))
         return false;
     m_RtOutDevice = m_RtOutPlayer->start();
+    m_LastFree = -1;
     m_PlayTimer->start();
     return true;
 }
@@ -58,6 +62,7 @@ bool StreamPlayer::pausePlay()
 bool StreamPlayer::resumePlay()
 {
     m_RtOutPlayer->resume();
+    m_LastFree = -1;
     m_PlayTimer->start();
     return true;
 }
@@ -113,6 +118,7 @@ bool StreamPlayer::seekAndPlay(qint64 ms)
     // playing: the first sound heard is from the new place.
     m_RtOutPlayer->stop();
     m_RtOutDevice = m_RtOutPlayer->start();
+    m_LastFree = -1;
     m_PlayTimer->start();
     return true;
 }
@@ -126,7 +132,7 @@ void StreamPlayer::setPlayPosition(qint64 ms)
 
 QAudio::State StreamPlayer::getState() const
 {
-    return m_RtOutPlayer->state();
+    return m_State;
 }
 
 qint64 StreamPlayer::getDuration() const
@@ -195,37 +201,97 @@ void StreamPlayer::emitWaveform(qint64 duration)
 
 void StreamPlayer::slot_PlayTimerout()
 {
-    if (!m_RtOutDevice || m_RtOutPlayer->bytesFree() <= 0)
+    if (!m_RtOutDevice)
         return;
+    playOutHeldAudio(handOver());
+    updateState();
+}
+
+// At most one period a tick, up to the live end or the chosen range's end
+// (a position past that end is pulled back to it), and no more than the
+// output has room for. The position moves by what the output took: what it
+// refused is handed again at the next tick, never counted as played.
+bool StreamPlayer::handOver()
+{
+    const qint64 free = m_RtOutPlayer->bytesFree();
+    if (free <= 0)
+        return false;
     const QByteArray &bytes = m_RealtimeBuffer.data();
     const qint64 size = bytes.size();
     const qint64 period = m_RtOutPlayer->periodSize();
     if (size <= period)
-        return;
-    // At most one period a tick, up to the live end or the chosen range's
-    // end; a position past that end is pulled back to it.
+        return false;
     const qint64 end = m_RangeEndByte >= 0 ? qMin(size, m_RangeEndByte) : size;
     m_PlayByteSize = qMin(m_PlayByteSize, end);
-    const qint64 count = qMin(period, end - m_PlayByteSize);
-    if (count > 0)
-        m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, count);
-    m_PlayByteSize += count;
+    const qint64 count = std::min({period, end - m_PlayByteSize, free & ~qint64(1)});
+    const qint64 taken = count > 0 ? m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, count) : 0;
+    m_PlayByteSize += qMax<qint64>(0, taken);
     emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(size));
+    return taken > 0;
 }
 
-void StreamPlayer::slot_StateChanged(QAudio::State state)
+// An output holds back what it is handed until it has enough to start on
+// (the sound server waits for nearly its whole buffer, about a quarter of a
+// second): the last audio before the recording pauses, a chosen range's end
+// or a short recording would wait there unheard, the output active, for
+// good. An output that holds audio and has neither taken nor been handed any
+// for a while is waiting so: silence fills it up, so that it plays what it
+// holds, then the silence, and runs dry.
+void StreamPlayer::playOutHeldAudio(bool handed)
 {
-    finishRangeWhenPlayedOut(state);
-    emit signal_stateChanged(m_RtOutPlayer->state());
-}
-
-// The output idles once it has played all it was handed: with the whole
-// range handed over, the range has been heard to its end. It then waits,
-// paused, at the range's start.
-void StreamPlayer::finishRangeWhenPlayedOut(QAudio::State state)
-{
-    if (state != QAudio::IdleState || m_RangeEndByte < 0 || m_PlayByteSize < m_RangeEndByte)
+    const qint64 free = m_RtOutPlayer->bytesFree();
+    if (handed || free != m_LastFree) {
+        m_LastFree = free;
+        m_StillSince.restart();
         return;
+    }
+    if (free <= 0 || free >= m_RtOutPlayer->bufferSize() || m_StillSince.elapsed() < kHeldBackMs)
+        return;
+    m_RtOutDevice->write(QByteArray(int(free & ~qint64(1)), '\0'));
+    m_LastFree = m_RtOutPlayer->bytesFree();
+    m_StillSince.restart();
+}
+
+// The output's own reports say active at every write and idle when the
+// sound server found it empty; that report comes from the server's thread
+// and can cross a later write on its way, and an output that waits for more
+// before it starts never reports at all. What the output still holds is
+// what is yet to be heard.
+QAudio::State StreamPlayer::heardState() const
+{
+    const QAudio::State state = m_RtOutPlayer->state();
+    if (state != QAudio::ActiveState && state != QAudio::IdleState)
+        return state;
+    return m_RtOutPlayer->bytesFree() < m_RtOutPlayer->bufferSize() ? QAudio::ActiveState : QAudio::IdleState;
+}
+
+void StreamPlayer::updateState()
+{
+    const QAudio::State state = heardState();
+    if (state == m_State)
+        return;
+    m_State = state;
+    // The pause reports the monitor's state itself.
+    if (rangePlayedOut())
+        holdAtRangeStart();
+    else
+        emit signal_stateChanged(state);
+}
+
+void StreamPlayer::slot_StateChanged(QAudio::State)
+{
+    updateState();
+}
+
+// Idle with the whole range handed over: the range has been heard to its end.
+bool StreamPlayer::rangePlayedOut() const
+{
+    return m_State == QAudio::IdleState && m_RangeEndByte >= 0 && m_PlayByteSize >= m_RangeEndByte;
+}
+
+// A range heard to its end waits, paused, at its start.
+void StreamPlayer::holdAtRangeStart()
+{
     m_PlayByteSize = m_RangeStartByte;
     pausePlay();
     emit signal_positionChanged(byteToMs(m_PlayByteSize), getDuration());

@@ -3,6 +3,7 @@
 #include <QAudio>
 #include <QAudioFormat>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QVector>
 
@@ -29,6 +30,9 @@ public:
     // plays the range again. A start, a stop or playFrom ends the range.
     bool playRange(qint64 fromMs, qint64 toMs);
     void setPlayPosition(qint64 ms);
+    // What is heard: active while the output holds audio it has not played,
+    // idle once it has played all it was handed; paused and stopped as the
+    // output is.
     QAudio::State getState() const;
     qint64 getDuration() const;
     void pushStream(const QByteArray &data);
@@ -52,7 +56,12 @@ private:
     void emitWaveform(qint64 duration);
     bool seekAndPlay(qint64 ms);
     void endRange();
-    void finishRangeWhenPlayedOut(QAudio::State state);
+    bool handOver();
+    void playOutHeldAudio(bool handed);
+    QAudio::State heardState() const;
+    void updateState();
+    bool rangePlayedOut() const;
+    void holdAtRangeStart();
 
     QBuffer m_RealtimeBuffer;
     QAudioOutput *m_RtOutPlayer = nullptr;
@@ -64,4 +73,9 @@ private:
     // The chosen range in bytes; no range while the end is negative.
     qint64 m_RangeStartByte = 0;
     qint64 m_RangeEndByte = -1;
+    QAudio::State m_State = QAudio::StoppedState;
+    // The output's free room when it last changed, and since when it has
+    // neither taken nor been handed audio.
+    qint64 m_LastFree = -1;
+    QElapsedTimer m_StillSince;
 };

@@ -152,6 +152,41 @@ QByteArray SinkListener::heardAfterMark(int ms)
     return m_afterMark.left(wanted);
 }
 
+QByteArray SinkListener::tracePcm(int ms)
+{
+    const int count = ms * (kRate / 1000);
+    QByteArray pcm(count * 2, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i) {
+        const int magnitude = 1000 + (i * 7) % 28000;
+        qToLittleEndian<qint16>(qint16((i / 16) % 2 ? magnitude : -magnitude), pcm.data() + 2 * i);
+    }
+    return pcm;
+}
+
+QByteArray SinkListener::withoutSilence(const QByteArray &pcm)
+{
+    QByteArray sound;
+    sound.reserve(pcm.size());
+    for (int i = 0; i < pcm.size() / 2; ++i) {
+        if (sampleAt(pcm, i) != 0)
+            sound.append(pcm.constData() + 2 * i, 2);
+    }
+    return sound;
+}
+
+QString SinkListener::partingFrom(const QByteArray &heard, const QByteArray &expected)
+{
+    if (heard == expected)
+        return QString();
+    const int common = qMin(heard.size(), expected.size()) / 2;
+    int same = 0;
+    while (same < common && sampleAt(heard, same) == sampleAt(expected, same))
+        ++same;
+    const auto ms = [](qint64 samples) { return QString::number(double(samples) * 1000 / kRate, 'f', 1); };
+    return QStringLiteral("heard %1 ms of %2 ms; they part after %3 ms")
+        .arg(ms(heard.size() / 2), ms(expected.size() / 2), ms(same));
+}
+
 QVector<int> SinkListener::levels(const QByteArray &pcm, int windowMs, int unit)
 {
     const int window = windowMs * (kRate / 1000);

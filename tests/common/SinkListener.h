@@ -38,6 +38,20 @@ public:
     // minute is kept); empty when parec stops delivering before.
     QByteArray heardAfterMark(int ms);
 
+    // All the sink played since the mark, as far as it has come in.
+    QByteArray heardSinceMark() const { return m_afterMark; }
+
+    // Raw PCM (s16le, 16 kHz, mono) of `ms` milliseconds in which no sample
+    // is silent (0) and none repeats within 1.75 s, so that what the sink
+    // played of it, its silence left out, shows every sample skipped,
+    // repeated or out of place.
+    static QByteArray tracePcm(int ms);
+    // The samples of pcm that are not silent.
+    static QByteArray withoutSilence(const QByteArray &pcm);
+    // Empty when `heard` is `expected` sample for sample, else how long each
+    // is and where they part.
+    static QString partingFrom(const QByteArray &heard, const QByteArray &expected);
+
     // The loudest sample of each `windowMs` window of pcm, divided by `unit`
     // and rounded: a tone of amplitude k × unit shows as k, silence as 0.
     static QVector<int> levels(const QByteArray &pcm, int windowMs, int unit);

@@ -42,6 +42,7 @@ private slots:
     void pauseAndResumeFollowTheOutput();
     void playsEveryByteInOrder_data();
     void playsEveryByteInOrder();
+    void pauseAsTheOutputRunsDryHolds();
     void threadVariantPlaysUntilStopped();
 };
 
@@ -273,8 +274,13 @@ void TestAudioStreamPlayer::playsEveryByteInOrder()
     }
     // A range heard to its end waits at its start; all else idles.
     const QAudio::State end = way == QLatin1String("range") ? QAudio::SuspendedState : QAudio::IdleState;
-    QTRY_VERIFY_WITH_TIMEOUT(states.contains({QVariant::fromValue(QAudio::ActiveState)}) && player.getState() == end,
-                             toMs + 5000);
+    const bool playedOut = QTest::qWaitFor(
+        [&] { return states.contains({QVariant::fromValue(QAudio::ActiveState)}) && player.getState() == end; },
+        toMs + 5000);
+    QStringList seen;
+    for (const QList<QVariant> &report : states)
+        seen << QString::number(int(report.first().value<QAudio::State>()));
+    QVERIFY2(playedOut, qPrintable(QStringLiteral("states reported: %1").arg(seen.join(QLatin1Char(' ')))));
     const QByteArray expected = recording.mid(fromMs * 32, (toMs - fromMs) * 32);
     // By then the sink has played it all; the listener may be told of its
     // last milliseconds a moment later.
@@ -285,6 +291,47 @@ void TestAudioStreamPlayer::playsEveryByteInOrder()
     const QString parting = SinkListener::partingFrom(heard, expected);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
     QCOMPARE(positions.last().first().toLongLong(), qint64(way == QLatin1String("range") ? fromMs : toMs));
+    player.stopPlay();
+}
+
+// A pause that comes as the output runs dry (a chosen range's end pauses it
+// just then) stays a pause, and a resume plays what comes next. The sound
+// server reports the output empty a moment after it took its last audio,
+// and the output takes a report that comes after the pause for its end.
+void TestAudioStreamPlayer::pauseAsTheOutputRunsDryHolds()
+{
+    SinkListener sink;
+    const QString noSink = sink.start();
+    if (!noSink.isEmpty())
+        QSKIP(qPrintable(noSink));
+    StreamPlayer player;
+    bool pauseWhenDry = false;
+    connect(&player, &StreamPlayer::signal_stateChanged, this, [&](QAudio::State state) {
+        if (state == QAudio::IdleState && pauseWhenDry) {
+            pauseWhenDry = false;
+            player.pausePlay();
+        }
+    });
+    const QByteArray piece = SinkListener::tracePcm(250);
+    QByteArray played;
+    QElapsedTimer sinceMark;
+    sink.mark();
+    sinceMark.start();
+    QVERIFY(player.startPlay());
+    // The report comes after the pause in a few rounds of a hundred.
+    for (int round = 0; round < 40; ++round) {
+        pauseWhenDry = true;
+        player.pushStream(piece);
+        played += piece;
+        QVERIFY2(QTest::qWaitFor([&] { return !pauseWhenDry; }, 5000), qPrintable(QString::number(round)));
+        // Long after the report would have come.
+        QVERIFY(sink.waitForSilence(100, 5000));
+        QCOMPARE(player.getState(), QAudio::SuspendedState);
+        QVERIFY(player.resumePlay());
+    }
+    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+    const QString parting = SinkListener::partingFrom(heard, played);
+    QVERIFY2(parting.isEmpty(), qPrintable(parting));
     player.stopPlay();
 }
 

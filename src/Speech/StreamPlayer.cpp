@@ -46,6 +46,7 @@ bool StreamPlayer::startPlay()
     // its end, so reopening it cannot reorder the audio.
     if (!m_RealtimeBuffer.isOpen() && !m_RealtimeBuffer.open(QIODevice::ReadWrite))
         return false;
+    m_Paused = false;
     m_RtOutDevice = m_RtOutPlayer->start();
     m_LastFree = -1;
     m_PlayTimer->start();
@@ -54,6 +55,7 @@ bool StreamPlayer::startPlay()
 
 bool StreamPlayer::pausePlay()
 {
+    m_Paused = true;
     m_RtOutPlayer->suspend();
     m_PlayTimer->stop();
     return true;
@@ -61,6 +63,13 @@ bool StreamPlayer::pausePlay()
 
 bool StreamPlayer::resumePlay()
 {
+    // The sound server reports an output empty a moment after it has taken
+    // its last audio; a pause that comes in between (a range's end pauses
+    // just then) is undone by that report: the output calls itself idle,
+    // takes a resume for nothing and stays paused. Paused again, it resumes.
+    if (m_Paused && m_RtOutPlayer->state() != QAudio::SuspendedState)
+        m_RtOutPlayer->suspend();
+    m_Paused = false;
     m_RtOutPlayer->resume();
     m_LastFree = -1;
     m_PlayTimer->start();
@@ -73,6 +82,7 @@ bool StreamPlayer::stopPlay()
     // play; an output that had stopped already reports nothing itself.
     m_PlayUpdateDuration = 0;
     endRange();
+    m_Paused = false;
     m_PlayTimer->stop();
     m_RtOutDevice = nullptr;
     if (m_RealtimeBuffer.isOpen()) {
@@ -116,6 +126,7 @@ bool StreamPlayer::seekAndPlay(qint64 ms)
     setPlayPosition(ms);
     // A new output start drops what the output still holds, paused or
     // playing: the first sound heard is from the new place.
+    m_Paused = false;
     m_RtOutPlayer->stop();
     m_RtOutDevice = m_RtOutPlayer->start();
     m_LastFree = -1;
@@ -253,15 +264,18 @@ void StreamPlayer::playOutHeldAudio(bool handed)
 }
 
 // The output's own reports say active at every write and idle when the
-// sound server found it empty; that report comes from the server's thread
-// and can cross a later write on its way, and an output that waits for more
-// before it starts never reports at all. What the output still holds is
-// what is yet to be heard.
+// sound server found it empty. That report comes from the server's thread:
+// it can cross a later write on its way, or undo a pause that came just
+// before it; and an output that waits for more before it starts never
+// reports at all. What the output still holds is what is yet to be heard;
+// a pause is the monitor's own.
 QAudio::State StreamPlayer::heardState() const
 {
     const QAudio::State state = m_RtOutPlayer->state();
-    if (state != QAudio::ActiveState && state != QAudio::IdleState)
+    if (state == QAudio::StoppedState || state == QAudio::InterruptedState)
         return state;
+    if (m_Paused || state == QAudio::SuspendedState)
+        return QAudio::SuspendedState;
     return m_RtOutPlayer->bytesFree() < m_RtOutPlayer->bufferSize() ? QAudio::ActiveState : QAudio::IdleState;
 }
 

@@ -74,6 +74,7 @@ private:
     qint64 m_RangeStartByte = 0;
     qint64 m_RangeEndByte = -1;
     QAudio::State m_State = QAudio::StoppedState;
+    bool m_Paused = false;
     // The output's free room when it last changed, and since when it has
     // neither taken nor been handed audio.
     qint64 m_LastFree = -1;

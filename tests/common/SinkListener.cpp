@@ -99,6 +99,23 @@ bool SinkListener::waitForSound(int timeoutMs)
     return waitFor([this] { return m_heard; }, timeoutMs);
 }
 
+bool SinkListener::waitForSilence(int ms, int timeoutMs)
+{
+    const int samples = ms * (kRate / 1000);
+    return waitFor(
+        [&] {
+            const int heard = m_afterMark.size() / 2;
+            if (heard < samples)
+                return false;
+            for (int i = heard - samples; i < heard; ++i) {
+                if (sampleAt(m_afterMark, i) != 0)
+                    return false;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
 void SinkListener::read()
 {
     const qint64 now = m_clock.elapsed();

@@ -38,6 +38,9 @@ public:
     // minute is kept); empty when parec stops delivering before.
     QByteArray heardAfterMark(int ms);
 
+    // True once the last `ms` milliseconds the sink played after the mark
+    // were silent.
+    bool waitForSilence(int ms, int timeoutMs);
     // All the sink played since the mark, as far as it has come in.
     QByteArray heardSinceMark() const { return m_afterMark; }
 

@@ -823,8 +823,20 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
                                  15000);
     }
 
-    sink.mark();
+    // Heard from the moment the monitor takes the sentence (it starts its
+    // output again): the click reaches it through the page, on a busy
+    // machine a few hundred milliseconds later.
+    bool taken = false;
+    const QMetaObject::Connection restart =
+        connect(player, &StreamPlayer::signal_stateChanged, this, [&](QAudio::State state) {
+            if (state == QAudio::StoppedState && !taken) {
+                sink.mark();
+                taken = true;
+            }
+        });
     chooseParagraph(2);
+    QTRY_VERIFY(taken);
+    disconnect(restart);
     QVector<int> heard = SinkListener::levels(sink.heardAfterMark(3000), kLevelMs, kPartUnit);
     QString alone = heardAlone(heard, 3, 1000);
     QVERIFY2(alone.isEmpty(), qPrintable(alone));

@@ -46,11 +46,17 @@ bool StreamPlayer::startPlay()
     // its end, so reopening it cannot reorder the audio.
     if (!m_RealtimeBuffer.isOpen() && !m_RealtimeBuffer.open(QIODevice::ReadWrite))
         return false;
+    startOutput();
+    return true;
+}
+
+// A new output start plays from the position with nothing held, unpaused.
+void StreamPlayer::startOutput()
+{
     m_Paused = false;
     m_RtOutDevice = m_RtOutPlayer->start();
     m_LastFree = -1;
     m_PlayTimer->start();
-    return true;
 }
 
 bool StreamPlayer::pausePlay()
@@ -126,11 +132,8 @@ bool StreamPlayer::seekAndPlay(qint64 ms)
     setPlayPosition(ms);
     // A new output start drops what the output still holds, paused or
     // playing: the first sound heard is from the new place.
-    m_Paused = false;
     m_RtOutPlayer->stop();
-    m_RtOutDevice = m_RtOutPlayer->start();
-    m_LastFree = -1;
-    m_PlayTimer->start();
+    startOutput();
     return true;
 }
 

@@ -54,6 +54,7 @@ private:
     qint64 bytesPerSecond() const;
     void appendToBuffer(const QByteArray &data);
     void emitWaveform(qint64 duration);
+    void startOutput();
     bool seekAndPlay(qint64 ms);
     void endRange();
     bool handOver();

@@ -1,12 +1,14 @@
 #include "SinkListener.h"
 #include "Speech/StreamPlayer.h"
 #include "Speech/StreamPlayerThread.h"
+#include "TestSink.h"
 
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
 namespace {
+
 
 // Sample i has a value of its own (modulo a period), so a point shows which
 // sample it was taken from.
@@ -21,6 +23,38 @@ QByteArray rampSamples(int count)
 double rampValue(qint64 i)
 {
     return double(i % 30011 - 15000);
+}
+
+// The monitor has been heard: it said active since the spy was cleared.
+bool heard(const QSignalSpy &states)
+{
+    return states.contains({QVariant::fromValue(QAudio::ActiveState)});
+}
+
+QString statesSeen(const QSignalSpy &states)
+{
+    QStringList seen;
+    for (const QList<QVariant> &report : states)
+        seen << QString::number(int(report.first().value<QAudio::State>()));
+    return QStringLiteral("states reported: %1").arg(seen.join(QLatin1Char(' ')));
+}
+
+// Pushes the recording in pieces of 20 ms, one every 20 ms, as a capture
+// hands them over; true once the last is pushed.
+bool feedLive(StreamPlayer &player, const QByteArray &recording)
+{
+    constexpr int kPieceBytes = 20 * 32;
+    int next = 0;
+    QTimer feed;
+    feed.setInterval(20);
+    QObject::connect(&feed, &QTimer::timeout, [&] {
+        player.pushStream(recording.mid(next, kPieceBytes));
+        next += kPieceBytes;
+        if (next >= recording.size())
+            feed.stop();
+    });
+    feed.start();
+    return QTest::qWaitFor([&] { return !feed.isActive(); }, recording.size() / 32 + 10000);
 }
 
 } // namespace
@@ -43,6 +77,8 @@ private slots:
     void playsEveryByteInOrder_data();
     void playsEveryByteInOrder();
     void pauseAsTheOutputRunsDryHolds();
+    void endsOnAnySink_data();
+    void endsOnAnySink();
     void threadVariantPlaysUntilStopped();
 };
 
@@ -274,13 +310,8 @@ void TestAudioStreamPlayer::playsEveryByteInOrder()
     }
     // A range heard to its end waits at its start; all else idles.
     const QAudio::State end = way == QLatin1String("range") ? QAudio::SuspendedState : QAudio::IdleState;
-    const bool playedOut = QTest::qWaitFor(
-        [&] { return states.contains({QVariant::fromValue(QAudio::ActiveState)}) && player.getState() == end; },
-        toMs + 5000);
-    QStringList seen;
-    for (const QList<QVariant> &report : states)
-        seen << QString::number(int(report.first().value<QAudio::State>()));
-    QVERIFY2(playedOut, qPrintable(QStringLiteral("states reported: %1").arg(seen.join(QLatin1Char(' ')))));
+    QVERIFY2(QTest::qWaitFor([&] { return heard(states) && player.getState() == end; }, toMs + 5000),
+             qPrintable(statesSeen(states)));
     const QByteArray expected = recording.mid(fromMs * 32, (toMs - fromMs) * 32);
     // By then the sink has played it all; the listener may be told of its
     // last milliseconds a moment later.
@@ -332,6 +363,93 @@ void TestAudioStreamPlayer::pauseAsTheOutputRunsDryHolds()
     const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
     const QString parting = SinkListener::partingFrom(heard, played);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    player.stopPlay();
+}
+
+void TestAudioStreamPlayer::endsOnAnySink_data()
+{
+    QTest::addColumn<int>("batchMs");
+    QTest::addColumn<QString>("way");
+    for (const int batchMs : {0, 128, 190}) {
+        const QByteArray sink =
+            batchMs > 0 ? "a card refilled every " + QByteArray::number(batchMs) + " ms" : QByteArray("nobody listens");
+        for (const char *way : {"a short piece", "a long piece", "live pieces that stop", "a range, resumed once"})
+            QTest::addRow("%s, %s", sink.constData(), way) << batchMs << QString::fromLatin1(way);
+    }
+}
+
+// Whatever pace the sink takes audio at, the monitor says idle (or waits at
+// a chosen range's start) soon after its last sound, and stays so; a card
+// plays every sample once and in order, and a range again after a resume.
+// Where nobody listens, the clock tells: not before the audio can have been
+// played, and not long after.
+void TestAudioStreamPlayer::endsOnAnySink()
+{
+    QFETCH(int, batchMs);
+    QFETCH(QString, way);
+    TestSink sink;
+    const QString noSink = batchMs > 0 ? sink.startCard(batchMs) : sink.startQuiet();
+    if (!noSink.isEmpty())
+        QSKIP(qPrintable(noSink));
+    const bool live = way.startsWith(QLatin1String("live"));
+    const bool range = way.startsWith(QLatin1String("a range"));
+    const int recordedMs = way == QLatin1String("a short piece") ? 100 : live ? 3000 : 2000;
+    const QByteArray recording = SinkListener::tracePcm(recordedMs);
+    const QByteArray played = range ? recording.mid(700 * 32, 300 * 32) : recording;
+    const QAudio::State end = range ? QAudio::SuspendedState : QAudio::IdleState;
+    const qint64 endPosition = range ? 700 : recordedMs;
+    StreamPlayer player;
+    QSignalSpy states(&player, &StreamPlayer::signal_stateChanged);
+    QSignalSpy positions(&player, &StreamPlayer::signal_positionChanged);
+    QByteArray expected;
+
+    for (int round = 0; round < (range ? 2 : 1); ++round) {
+        states.clear();
+        const qint64 started = TestSink::now();
+        if (round > 0) {
+            QVERIFY(player.resumePlay());
+        } else if (live) {
+            QVERIFY(player.startPlay());
+            QVERIFY(feedLive(player, recording));
+        } else {
+            QVERIFY(player.startPlay());
+            player.pushStream(recording);
+            if (range)
+                QVERIFY(player.playRange(700, 1000));
+        }
+        expected += played;
+        const int playedMs = played.size() / 32;
+        // At the end with all handed over: a moment's underrun before the
+        // last piece is handed over is not the end.
+        const auto atEnd = [&] {
+            return heard(states) && player.getState() == end && !positions.isEmpty()
+                   && positions.last().first().toLongLong() == endPosition;
+        };
+        QVERIFY2(QTest::qWaitFor(atEnd, playedMs + 5000),
+                 qPrintable(QStringLiteral("round %1: %2").arg(round).arg(statesSeen(states))));
+        const qint64 ended = TestSink::now();
+        QVERIFY2(ended - started >= playedMs - 50, qPrintable(QStringLiteral("ended %1 ms after the start of %2 ms")
+                                                                  .arg(ended - started).arg(playedMs)));
+        // Stays so: nothing more is played or said.
+        const int reports = states.size();
+        QTest::qWait(600);
+        QCOMPARE(states.size(), reports);
+        QCOMPARE(player.getState(), end);
+        if (batchMs > 0) {
+            QVERIFY2(sink.waitForSound(expected.size() / 2, 5000),
+                     qPrintable(SinkListener::partingFrom(SinkListener::withoutSilence(sink.played()), expected)));
+            QVERIFY2(ended - sink.lastSoundAt() <= 1000,
+                     qPrintable(QStringLiteral("ended %1 ms after the last sound").arg(ended - sink.lastSoundAt())));
+        } else {
+            QVERIFY2(ended - started <= playedMs + 1500, qPrintable(QStringLiteral("ended %1 ms after the start of %2 ms")
+                                                                        .arg(ended - started).arg(playedMs)));
+        }
+    }
+    if (batchMs > 0) {
+        const QString parting = SinkListener::partingFrom(SinkListener::withoutSilence(sink.played()), expected);
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+    }
+    QCOMPARE(positions.last().first().toLongLong(), endPosition);
     player.stopPlay();
 }
 

@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kWaveMaxPoints = SpeechAudioFormat::SampleRate;
 constexpr int kTickMs = 10;
-// A playing output takes more audio every few ticks; one that holds audio
-// and has taken none for this long is waiting for more before it starts.
-constexpr int kHeldBackMs = 100;
 // The buffer grows in steps of an eighth of its size (at least 4 MB), so a
 // long meeting never holds much more memory than its audio.
 constexpr qint64 kMinGrowth = 4 * 1024 * 1024;
@@ -55,8 +52,16 @@ void StreamPlayer::startOutput()
 {
     m_Paused = false;
     m_RtOutDevice = m_RtOutPlayer->start();
-    m_LastFree = -1;
+    watchAfresh();
     m_PlayTimer->start();
+}
+
+// From now on the output has a buffer's length to show that it plays.
+void StreamPlayer::watchAfresh()
+{
+    m_LastFree = -1;
+    m_TakenSinceHanded = false;
+    m_HandedAt.restart();
 }
 
 bool StreamPlayer::pausePlay()
@@ -77,7 +82,7 @@ bool StreamPlayer::resumePlay()
         m_RtOutPlayer->suspend();
     m_Paused = false;
     m_RtOutPlayer->resume();
-    m_LastFree = -1;
+    watchAfresh();
     m_PlayTimer->start();
     return true;
 }
@@ -217,8 +222,21 @@ void StreamPlayer::slot_PlayTimerout()
 {
     if (!m_RtOutDevice)
         return;
-    playOutHeldAudio(handOver());
+    noteTakenAudio();
+    if (handOver()) {
+        m_TakenSinceHanded = false;
+        m_HandedAt.restart();
+    }
+    playOutHeldAudio();
+    m_LastFree = m_RtOutPlayer->bytesFree();
     updateState();
+}
+
+// More free room than after the last tick: the sound server took audio.
+void StreamPlayer::noteTakenAudio()
+{
+    if (m_LastFree >= 0 && m_RtOutPlayer->bytesFree() > m_LastFree)
+        m_TakenSinceHanded = true;
 }
 
 // At most one period a tick, up to the live end or the chosen range's end
@@ -244,26 +262,26 @@ bool StreamPlayer::handOver()
     return taken > 0;
 }
 
-// An output holds back what it is handed until it has enough to start on
-// (the sound server waits for nearly its whole buffer, about a quarter of a
-// second): the last audio before the recording pauses, a chosen range's end
-// or a short recording would wait there unheard, the output active, for
-// good. An output that holds audio and has neither taken nor been handed any
-// for a while is waiting so: silence fills it up, so that it plays what it
-// holds, then the silence, and runs dry.
-void StreamPlayer::playOutHeldAudio(bool handed)
+// An output holds back what it is handed until it has nearly its whole
+// buffer (the sound server's prebuffering, about a quarter of a second, at
+// its start and again each time it has run dry): the last audio before the
+// recording pauses, a chosen range's end or a short recording would wait
+// there unheard, the output active, for good. However the sink paces it (a
+// sound card is refilled in one go when it runs low, a fifth of a second
+// apart), a playing output takes audio within its buffer's length. One
+// that holds audio and has taken none since it was last handed any, for
+// that long, is waiting: silence fills it up, once, so that it plays what
+// it holds, then the silence, and runs dry. An output that plays is never
+// filled again until it is handed more audio, so the silence ends.
+void StreamPlayer::playOutHeldAudio()
 {
-    const qint64 free = m_RtOutPlayer->bytesFree();
-    if (handed || free != m_LastFree) {
-        m_LastFree = free;
-        m_StillSince.restart();
+    if (m_TakenSinceHanded)
         return;
-    }
-    if (free <= 0 || free >= m_RtOutPlayer->bufferSize() || m_StillSince.elapsed() < kHeldBackMs)
+    const qint64 free = m_RtOutPlayer->bytesFree();
+    const qint64 buffer = m_RtOutPlayer->bufferSize();
+    if (free <= 0 || free >= buffer || m_HandedAt.elapsed() < byteToMs(buffer))
         return;
     m_RtOutDevice->write(QByteArray(int(free & ~qint64(1)), '\0'));
-    m_LastFree = m_RtOutPlayer->bytesFree();
-    m_StillSince.restart();
 }
 
 // The output's own reports say active at every write and idle when the

@@ -55,10 +55,12 @@ private:
     void appendToBuffer(const QByteArray &data);
     void emitWaveform(qint64 duration);
     void startOutput();
+    void watchAfresh();
     bool seekAndPlay(qint64 ms);
     void endRange();
+    void noteTakenAudio();
     bool handOver();
-    void playOutHeldAudio(bool handed);
+    void playOutHeldAudio();
     QAudio::State heardState() const;
     void updateState();
     bool rangePlayedOut() const;
@@ -76,8 +78,9 @@ private:
     qint64 m_RangeEndByte = -1;
     QAudio::State m_State = QAudio::StoppedState;
     bool m_Paused = false;
-    // The output's free room when it last changed, and since when it has
-    // neither taken nor been handed audio.
+    // The output's free room after the last tick (-1: not known yet), when
+    // it was last handed audio, and whether it has taken any since.
     qint64 m_LastFree = -1;
-    QElapsedTimer m_StillSince;
+    QElapsedTimer m_HandedAt;
+    bool m_TakenSinceHanded = false;
 };

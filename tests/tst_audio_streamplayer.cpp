@@ -3,12 +3,20 @@
 #include "Speech/StreamPlayerThread.h"
 #include "TestSink.h"
 
+#include <QApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
+const char kOddPieceChild[] = "--odd-piece";
+// The odd piece's recording, and where the child splits it: within a sample.
+constexpr int kOddPieceMs = 500;
+constexpr int kOddSplitByte = 300 * 32 + 1;
 
 // Sample i has a value of its own (modulo a period), so a point shows which
 // sample it was taken from.
@@ -57,6 +65,27 @@ bool feedLive(StreamPlayer &player, const QByteArray &recording)
     return QTest::qWaitFor([&] { return !feed.isActive(); }, recording.size() / 32 + 10000);
 }
 
+// The child of oddPieceIsPlayedAndLetsTheProgramQuit: the recording pushed
+// in two pieces split within a sample, each played out before the next.
+int playOddPiece()
+{
+    const QByteArray recording = SinkListener::tracePcm(kOddPieceMs);
+    StreamPlayer player;
+    QSignalSpy states(&player, &StreamPlayer::signal_stateChanged);
+    if (!player.startPlay())
+        return 1;
+    for (const QByteArray &piece : {recording.left(kOddSplitByte), recording.mid(kOddSplitByte)}) {
+        states.clear();
+        player.pushStream(piece);
+        if (!QTest::qWaitFor([&] { return heard(states) && player.getState() == QAudio::IdleState; }, 5000)) {
+            std::fprintf(stderr, "not played out: %s\n", qPrintable(statesSeen(states)));
+            return 1;
+        }
+    }
+    player.stopPlay();
+    return 0;
+}
+
 } // namespace
 
 class TestAudioStreamPlayer : public QObject
@@ -79,6 +108,7 @@ private slots:
     void pauseAsTheOutputRunsDryHolds();
     void endsOnAnySink_data();
     void endsOnAnySink();
+    void oddPieceIsPlayedAndLetsTheProgramQuit();
     void threadVariantPlaysUntilStopped();
 };
 
@@ -453,6 +483,32 @@ void TestAudioStreamPlayer::endsOnAnySink()
     player.stopPlay();
 }
 
+// The monitor pushed a piece of odd length, in a program of its own: it
+// plays the piece's whole samples and ends, keeps the odd byte until its
+// pair comes, and the program quits.
+void TestAudioStreamPlayer::oddPieceIsPlayedAndLetsTheProgramQuit()
+{
+    TestSink sink;
+    const QString noSink = sink.startCard(128);
+    if (!noSink.isEmpty())
+        QSKIP(qPrintable(noSink));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {kOddPieceChild});
+    const bool quit = child.waitForFinished(30000);
+    if (!quit) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(quit, "the program did not quit");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QByteArray recording = SinkListener::tracePcm(kOddPieceMs);
+    QVERIFY(sink.waitForSound(recording.size() / 2, 5000));
+    const QString parting = SinkListener::partingFrom(SinkListener::withoutSilence(sink.played()), recording);
+    QVERIFY2(parting.isEmpty(), qPrintable(parting));
+}
+
 void TestAudioStreamPlayer::threadVariantPlaysUntilStopped()
 {
     StreamPlayerThread player;
@@ -471,5 +527,13 @@ void TestAudioStreamPlayer::threadVariantPlaysUntilStopped()
     QVERIFY(player.wait(5000));
 }
 
-QTEST_MAIN(TestAudioStreamPlayer)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], kOddPieceChild) == 0)
+        return playOddPiece();
+    TestAudioStreamPlayer test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_audio_streamplayer.moc"

@@ -242,14 +242,16 @@ void StreamPlayer::noteTakenAudio()
 // At most one period a tick, up to the live end or the chosen range's end
 // (a position past that end is pulled back to it), and no more than the
 // output has room for. The position moves by what the output took: what it
-// refused is handed again at the next tick, never counted as played.
+// refused is handed again at the next tick, never counted as played. Only
+// whole samples: the output refuses a part of one, and a piece that ends
+// within a sample keeps its last byte until the next piece brings the rest.
 bool StreamPlayer::handOver()
 {
     const qint64 free = m_RtOutPlayer->bytesFree();
     if (free <= 0)
         return false;
     const QByteArray &bytes = m_RealtimeBuffer.data();
-    const qint64 size = bytes.size();
+    const qint64 size = bytes.size() & ~qint64(1);
     const qint64 period = m_RtOutPlayer->periodSize();
     if (size <= period)
         return false;
@@ -258,7 +260,7 @@ bool StreamPlayer::handOver()
     const qint64 count = std::min({period, end - m_PlayByteSize, free & ~qint64(1)});
     const qint64 taken = count > 0 ? m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, count) : 0;
     m_PlayByteSize += qMax<qint64>(0, taken);
-    emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(size));
+    emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(bytes.size()));
     return taken > 0;
 }
 

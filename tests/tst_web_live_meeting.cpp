@@ -21,6 +21,7 @@
 #include "MicrophonePipe.h"
 #include "SinkListener.h"
 #include "SoundCaptures.h"
+#include "TestSink.h"
 #include "Public/TolvBase/TolvBase.h"
 #include "Speech/PcmFile.h"
 #include "Speech/RecordSpeech.h"
@@ -122,6 +123,10 @@ protected:
 constexpr int kPartUnit = 70;
 constexpr int kPartMs = 1300;
 constexpr int kLevelMs = 20;
+// Rows whose tag ends so play on a card refilled this often, as a sound
+// card under the sound server is.
+const char kOnACard[] = "on a card";
+constexpr int kCardBatchMs = 128;
 
 QByteArray spokenParts(int count)
 {
@@ -195,6 +200,7 @@ private slots:
     void refusedTaskIsReportedAndRecordingGoesOn();
     void unreachableEngineIsReportedAndRecordingGoesOn();
     void monitorDrawsTheRecording();
+    void monitorPlaysTheWholeRecording_data();
     void monitorPlaysTheWholeRecording();
     void chosenSentenceIsHeardFromItsStart_data();
     void chosenSentenceIsHeardFromItsStart();
@@ -243,6 +249,7 @@ private:
     MainWndFixture *m_fx = nullptr;
     MicrophonePipe m_mic;
     QString m_noMic;
+    std::optional<TestSink> m_card;
     QTimer m_feed;
     QByteArray m_feedBlock = QByteArray(3200, '\0');
     int m_enginePort = -1;
@@ -262,6 +269,15 @@ void TestLiveMeeting::init()
 {
     if (!m_noMic.isEmpty())
         QSKIP(qPrintable(m_noMic));
+    // The window's monitor plays to the output that is the default when
+    // the window is made.
+    m_card.reset();
+    if (QByteArray(QTest::currentDataTag()).endsWith(kOnACard)) {
+        m_card.emplace();
+        const QString noCard = m_card->startCard(kCardBatchMs);
+        if (!noCard.isEmpty())
+            QSKIP(qPrintable(noCard));
+    }
     m_fx = new MainWndFixture({QStringLiteral("--engine-port"), QStringLiteral("0")});
     QVERIFY(m_fx->isReady());
     for (const QString &line : m_fx->standIn().output()) {
@@ -283,6 +299,7 @@ void TestLiveMeeting::cleanup()
     PcmFile::setFactory(nullptr);
     delete m_fx;
     m_fx = nullptr;
+    m_card.reset();
 }
 
 void TestLiveMeeting::openMeeting()
@@ -746,14 +763,24 @@ void TestLiveMeeting::monitorDrawsTheRecording()
     QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
+void TestLiveMeeting::monitorPlaysTheWholeRecording_data()
+{
+    QTest::addColumn<bool>("card");
+    QTest::newRow("heard as it plays") << false;
+    QTest::newRow(kOnACard) << true;
+}
+
 // The monitor plays along what the meeting records, every sample once and
 // in order, across a pause of the recording; its button says 播放 once the
-// sink has played it all. The microphone gives its audio faster than it
-// plays, so the monitor's output runs full.
+// sink has played it all, also where the sink takes audio in batches. The
+// microphone gives its audio faster than it plays, so the monitor's output
+// runs full.
 void TestLiveMeeting::monitorPlaysTheWholeRecording()
 {
+    QFETCH(bool, card);
     SinkListener sink;
-    QCOMPARE(sink.start(), QString());
+    if (!card)
+        QCOMPARE(sink.start(), QString());
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     openMeeting();
     StreamPlayer *monitor = CMainWnd::m_StreamPlayer;
@@ -775,11 +802,21 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     QCOMPARE(record->text(), QStringLiteral("暂停"));
     QCOMPARE(m_mic.write(recording.mid(firstPart.size())), qint64(recording.size() - firstPart.size()));
     QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
+    const qint64 saidAt = TestSink::now();
     QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:04"));
-    const QByteArray heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark());
-    QVERIFY2(heardWhenSaid.size() >= recording.size() - 50 * 32,
-             qPrintable(QStringLiteral("播放 after %1 ms of 4000 ms").arg(heardWhenSaid.size() / 32)));
-    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+    QByteArray heard;
+    if (card) {
+        // The card's pipe holds what it is yet to play: it may come after 播放.
+        QVERIFY(m_card->waitForSound(recording.size() / 2, 5000));
+        QVERIFY2(saidAt - m_card->lastSoundAt() <= 1000,
+                 qPrintable(QStringLiteral("播放 %1 ms after the last sound").arg(saidAt - m_card->lastSoundAt())));
+        heard = SinkListener::withoutSilence(m_card->played());
+    } else {
+        const QByteArray heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark());
+        QVERIFY2(heardWhenSaid.size() >= recording.size() - 50 * 32,
+                 qPrintable(QStringLiteral("播放 after %1 ms of 4000 ms").arg(heardWhenSaid.size() / 32)));
+        heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+    }
     const QString parting = SinkListener::partingFrom(heard, recording);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
     QCOMPARE(SinkListener::withoutSilence(readFile(meetingWav() + QStringLiteral(".pcm"))), recording);
@@ -793,17 +830,22 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart_data()
     QTest::newRow("playing") << "playing";
     QTest::newRow("paused") << "paused";
     QTest::newRow("caught up") << "caught up";
+    QTest::addRow("caught up, %s", kOnACard) << "caught up";
 }
 
 // Four sentences recorded, each spoken in a tone of its own and none
 // starting on a whole second. A click on the third is heard from its own
 // start to its end and nothing else, whatever the monitor was doing; the
-// monitor then waits at the sentence's start, and 继续 plays it again.
+// monitor then waits at the sentence's start, and 继续 plays it again. On
+// a card, what it plays comes through its pipe a few hundred milliseconds
+// late, and the test listens until the monitor waits at the start.
 void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
 {
     QFETCH(QString, monitor);
     SinkListener sink;
-    QCOMPARE(sink.start(), QString());
+    if (!m_card)
+        QCOMPARE(sink.start(), QString());
+    const auto mark = [&] { m_card ? m_card->mark() : sink.mark(); };
     m_fx->standIn().reply("realtimeconf/getinfo", meetingInfo());
     openMeeting();
     QVERIFY(recordParts(4));
@@ -823,6 +865,17 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
                                  15000);
     }
 
+    // What the sink played from the mark on: `listenMs` of it, or on a card
+    // all of it once the monitor waits at the start and the card has played
+    // a whole sentence.
+    const auto heardSinceMark = [&](int listenMs) {
+        if (!m_card)
+            return SinkListener::levels(sink.heardAfterMark(listenMs), kLevelMs, kPartUnit);
+        if (QTest::qWaitFor([&] { return play->text() == QStringLiteral("继续"); }, listenMs + 5000))
+            m_card->waitForSound(kPartMs * 16, 5000);
+        return SinkListener::levels(m_card->played(), kLevelMs, kPartUnit);
+    };
+
     // Heard from the moment the monitor takes the sentence (it starts its
     // output again): the click reaches it through the page, on a busy
     // machine a few hundred milliseconds later.
@@ -830,25 +883,25 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
     const QMetaObject::Connection restart =
         connect(player, &StreamPlayer::signal_stateChanged, this, [&](QAudio::State state) {
             if (state == QAudio::StoppedState && !taken) {
-                sink.mark();
+                mark();
                 taken = true;
             }
         });
     chooseParagraph(2);
     QTRY_VERIFY(taken);
     disconnect(restart);
-    QVector<int> heard = SinkListener::levels(sink.heardAfterMark(3000), kLevelMs, kPartUnit);
+    QVector<int> heard = heardSinceMark(3000);
     QString alone = heardAlone(heard, 3, 1000);
     QVERIFY2(alone.isEmpty(), qPrintable(alone));
     QCOMPARE(player->getState(), QAudio::SuspendedState);
     QCOMPARE(play->text(), QStringLiteral("继续"));
     QCOMPARE(clock->text(), QStringLiteral("00:00:02"));
 
-    sink.mark();
+    mark();
     click("btnRealTimeConfStartPlay");
     QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
-    heard = SinkListener::levels(sink.heardAfterMark(2500), kLevelMs, kPartUnit);
-    alone = heardAlone(heard, 3, 500);
+    heard = heardSinceMark(2500);
+    alone = heardAlone(heard, 3, m_card ? 1000 : 500);
     QVERIFY2(alone.isEmpty(), qPrintable(alone));
     QCOMPARE(play->text(), QStringLiteral("继续"));
 

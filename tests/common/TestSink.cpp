@@ -155,10 +155,16 @@ void TestSink::drain(int batchMs)
     }
 }
 
+void TestSink::mark()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_markBytes = m_played.size();
+}
+
 QByteArray TestSink::played() const
 {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_played;
+    return m_played.mid(m_markBytes);
 }
 
 bool TestSink::waitForSound(int samples, int timeoutMs) const

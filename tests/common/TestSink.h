@@ -29,9 +29,12 @@ public:
     QString startQuiet();
     QString startCard(int batchMs);
 
-    // What the card has played so far (raw s16le, 16 kHz, mono).
+    // From now on what the card plays counts; what came before is forgotten.
+    void mark();
+    // What the card has played since the mark (raw s16le, 16 kHz, mono).
     QByteArray played() const;
-    // True once the card has played at least `samples` sounding samples.
+    // True once the card has played at least `samples` sounding samples
+    // since the mark.
     bool waitForSound(int samples, int timeoutMs) const;
     // When the card played its last sounding sample so far, on the clock of
     // now(); -1 before any sound.
@@ -51,5 +54,6 @@ private:
     std::atomic<bool> m_stopReading{false};
     mutable std::mutex m_mutex;
     QByteArray m_played;
+    int m_markBytes = 0;
     qint64 m_lastSoundAt = -1;
 };

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <functional>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>

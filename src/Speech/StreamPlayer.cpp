@@ -223,10 +223,8 @@ void StreamPlayer::slot_PlayTimerout()
     if (!m_RtOutDevice)
         return;
     noteTakenAudio();
-    if (handOver()) {
-        m_TakenSinceHanded = false;
-        m_HandedAt.restart();
-    }
+    if (handOver())
+        watchAfresh();
     playOutHeldAudio();
     m_LastFree = m_RtOutPlayer->bytesFree();
     updateState();

@@ -1,15 +1,15 @@
 #include "TestSink.h"
 
+#include "SinkListener.h"
+
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QtEndian>
+#include <QTest>
 
 #include <cerrno>
-#include <functional>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,31 +31,6 @@ QString pactl(const QStringList &arguments, bool *ok = nullptr)
     if (ok)
         *ok = done;
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-bool hasSound(const char *pcm, qint64 bytes)
-{
-    for (qint64 i = 0; i + 1 < bytes; i += 2) {
-        if (qFromLittleEndian<qint16>(pcm + i) != 0)
-            return true;
-    }
-    return false;
-}
-
-int soundingSamples(const QByteArray &pcm)
-{
-    int count = 0;
-    for (int i = 0; i + 1 < pcm.size(); i += 2)
-        count += qFromLittleEndian<qint16>(pcm.constData() + i) != 0;
-    return count;
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
 }
 
 void addMs(timespec &at, int ms)
@@ -130,7 +105,7 @@ QString TestSink::makeDefault(const QStringList &module, const QString &name)
         return QStringLiteral("%1 cannot be made the default sink").arg(name);
     m_previousDefault = previous;
     // Qt's sound back end learns of the new default from the server.
-    if (!waitFor([&] { return QAudioDeviceInfo::defaultOutputDevice().deviceName() == name; }, 5000))
+    if (!QTest::qWaitFor([&] { return QAudioDeviceInfo::defaultOutputDevice().deviceName() == name; }, 5000))
         return QStringLiteral("Qt does not see %1 as the default output").arg(name);
     return QString();
 }
@@ -149,9 +124,11 @@ void TestSink::drain(int batchMs)
         const ssize_t got = ::read(m_fifo, batch.data(), size_t(batchBytes));
         if (got <= 0)
             continue;
+        const QByteArray drained = batch.left(int(got));
+        const bool sounds = !SinkListener::withoutSilence(drained).isEmpty();
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_played.append(batch.constData(), int(got));
-        if (hasSound(batch.constData(), got))
+        m_played += drained;
+        if (sounds)
             m_lastSoundAt = now();
     }
 }
@@ -170,7 +147,7 @@ QByteArray TestSink::played() const
 
 bool TestSink::waitForSound(int samples, int timeoutMs) const
 {
-    return waitFor([&] { return soundingSamples(played()) >= samples; }, timeoutMs);
+    return QTest::qWaitFor([&] { return SinkListener::withoutSilence(played()).size() / 2 >= samples; }, timeoutMs);
 }
 
 qint64 TestSink::lastSoundAt() const

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-#include <QVector>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -11,8 +10,8 @@
 // A sink of the test's own, the sound server's default output for as long as
 // it lives, so that outputs made after its start play into it. Either
 // - quiet: a null sink nobody listens on; the server then takes a stream's
-//   audio in batches about 100 ms apart, as it does on a desktop where no
-//   one records what is played; or
+//   audio in batches as its own clock sets them (50 ms apart on a sink that
+//   never rewinds), not as a listener's does; or
 // - a card: a pipe sink whose small pipe is drained in one batch every
 //   `batchMs`, as the server refills a sound card's buffer in one go when it
 //   runs low; what was drained is what the card played.

@@ -51,6 +51,7 @@ bool StreamPlayer::startPlay()
 void StreamPlayer::startOutput()
 {
     m_Paused = false;
+    m_SilenceAfterAudio = 0;
     m_RtOutDevice = m_RtOutPlayer->start();
     watchAfresh();
     m_PlayTimer->start();
@@ -60,8 +61,7 @@ void StreamPlayer::startOutput()
 void StreamPlayer::watchAfresh()
 {
     m_LastFree = -1;
-    m_TakenSinceHanded = false;
-    m_HandedAt.restart();
+    m_StillSince.restart();
 }
 
 bool StreamPlayer::pausePlay()
@@ -222,19 +222,30 @@ void StreamPlayer::slot_PlayTimerout()
 {
     if (!m_RtOutDevice)
         return;
-    noteTakenAudio();
-    if (handOver())
-        watchAfresh();
+    handOver();
+    watchFreeRoom();
     playOutHeldAudio();
-    m_LastFree = m_RtOutPlayer->bytesFree();
     updateState();
 }
 
-// More free room than after the last tick: the sound server took audio.
-void StreamPlayer::noteTakenAudio()
+// The free room changes as the output is handed audio and as the sound
+// server takes audio from it.
+void StreamPlayer::watchFreeRoom()
 {
-    if (m_LastFree >= 0 && m_RtOutPlayer->bytesFree() > m_LastFree)
-        m_TakenSinceHanded = true;
+    const qint64 free = m_RtOutPlayer->bytesFree();
+    if (free == m_LastFree)
+        return;
+    m_LastFree = free;
+    m_StillSince.restart();
+}
+
+// However the sink paces it (a sound card is refilled in one go when it
+// runs low, a fifth of a second apart; PipeWire takes a request's worth at
+// a time), a playing output takes audio within its buffer's length. One
+// that has taken nor been handed any for that long waits for more.
+bool StreamPlayer::outputIsStill() const
+{
+    return m_LastFree >= 0 && m_StillSince.elapsed() >= byteToMs(m_RtOutPlayer->bufferSize());
 }
 
 // At most one period a tick, up to the live end or the chosen range's end
@@ -243,53 +254,54 @@ void StreamPlayer::noteTakenAudio()
 // refused is handed again at the next tick, never counted as played. Only
 // whole samples: the output refuses a part of one, and a piece that ends
 // within a sample keeps its last byte until the next piece brings the rest.
-bool StreamPlayer::handOver()
+void StreamPlayer::handOver()
 {
     const qint64 free = m_RtOutPlayer->bytesFree();
     if (free <= 0)
-        return false;
+        return;
     const QByteArray &bytes = m_RealtimeBuffer.data();
     const qint64 size = bytes.size() & ~qint64(1);
     const qint64 period = m_RtOutPlayer->periodSize();
     if (size <= period)
-        return false;
+        return;
     const qint64 end = m_RangeEndByte >= 0 ? qMin(size, m_RangeEndByte) : size;
     m_PlayByteSize = qMin(m_PlayByteSize, end);
     const qint64 count = std::min({period, end - m_PlayByteSize, free & ~qint64(1)});
     const qint64 taken = count > 0 ? m_RtOutDevice->write(bytes.constData() + m_PlayByteSize, count) : 0;
-    m_PlayByteSize += qMax<qint64>(0, taken);
+    if (taken > 0) {
+        m_PlayByteSize += taken;
+        m_SilenceAfterAudio = 0;
+    }
     emit signal_positionChanged(byteToMs(m_PlayByteSize), byteToMs(bytes.size()));
-    return taken > 0;
 }
 
-// An output holds back what it is handed until it has nearly its whole
-// buffer (the sound server's prebuffering, about a quarter of a second, at
-// its start and again each time it has run dry): the last audio before the
+// An output may hold back the last audio it was handed for good, waiting
+// for more: PulseAudio starts a stream only once it has nearly its whole
+// buffer (about a quarter of a second, at its start and again each time it
+// has run dry); PipeWire takes audio in whole requests (32 ms at 16 kHz)
+// and keeps a shorter tail until more comes. So the last audio before the
 // recording pauses, a chosen range's end or a short recording would wait
-// there unheard, the output active, for good. However the sink paces it (a
-// sound card is refilled in one go when it runs low, a fifth of a second
-// apart), a playing output takes audio within its buffer's length. One
-// that holds audio and has taken none since it was last handed any, for
-// that long, is waiting: silence fills it up, once, so that it plays what
-// it holds, then the silence, and runs dry. An output that plays is never
-// filled again until it is handed more audio, so the silence ends.
+// there unheard, the output active. An output that holds audio and is
+// still, is waiting: silence fills it up, once after the last of the
+// audio, so that it plays what it holds, then silence. It is not filled
+// again until it is handed more audio; while audio comes, it is not still.
 void StreamPlayer::playOutHeldAudio()
 {
-    if (m_TakenSinceHanded)
-        return;
-    const qint64 free = m_RtOutPlayer->bytesFree();
     const qint64 buffer = m_RtOutPlayer->bufferSize();
-    if (free <= 0 || free >= buffer || m_HandedAt.elapsed() < byteToMs(buffer))
+    if (m_SilenceAfterAudio > 0 || m_LastFree <= 0 || m_LastFree >= buffer || !outputIsStill())
         return;
-    m_RtOutDevice->write(QByteArray(int(free & ~qint64(1)), '\0'));
+    const qint64 written = m_RtOutDevice->write(QByteArray(int(m_LastFree & ~qint64(1)), '\0'));
+    m_SilenceAfterAudio = qMax<qint64>(0, written);
 }
 
 // The output's own reports say active at every write and idle when the
 // sound server found it empty. That report comes from the server's thread:
 // it can cross a later write on its way, or undo a pause that came just
 // before it; and an output that waits for more before it starts never
-// reports at all. What the output still holds is what is yet to be heard;
-// a pause is the monitor's own.
+// reports at all. What the output still holds of the audio is what is yet
+// to be heard: all of it has been played once the output holds nothing, or
+// holds no more than the silence after it and takes no more (PipeWire
+// keeps a tail shorter than a request). A pause is the monitor's own.
 QAudio::State StreamPlayer::heardState() const
 {
     const QAudio::State state = m_RtOutPlayer->state();
@@ -297,7 +309,10 @@ QAudio::State StreamPlayer::heardState() const
         return state;
     if (m_Paused || state == QAudio::SuspendedState)
         return QAudio::SuspendedState;
-    return m_RtOutPlayer->bytesFree() < m_RtOutPlayer->bufferSize() ? QAudio::ActiveState : QAudio::IdleState;
+    const qint64 held = m_RtOutPlayer->bufferSize() - m_RtOutPlayer->bytesFree();
+    if (held <= 0 || (m_SilenceAfterAudio > 0 && held <= m_SilenceAfterAudio && outputIsStill()))
+        return QAudio::IdleState;
+    return QAudio::ActiveState;
 }
 
 void StreamPlayer::updateState()

@@ -31,8 +31,8 @@ public:
     bool playRange(qint64 fromMs, qint64 toMs);
     void setPlayPosition(qint64 ms);
     // What is heard: active while the output holds audio it has not played,
-    // idle once it has played all it was handed; paused and stopped as the
-    // output is.
+    // idle once it has played all of the audio it was handed; paused and
+    // stopped as the output is.
     QAudio::State getState() const;
     qint64 getDuration() const;
     void pushStream(const QByteArray &data);
@@ -58,8 +58,9 @@ private:
     void watchAfresh();
     bool seekAndPlay(qint64 ms);
     void endRange();
-    void noteTakenAudio();
-    bool handOver();
+    void handOver();
+    void watchFreeRoom();
+    bool outputIsStill() const;
     void playOutHeldAudio();
     QAudio::State heardState() const;
     void updateState();
@@ -78,9 +79,11 @@ private:
     qint64 m_RangeEndByte = -1;
     QAudio::State m_State = QAudio::StoppedState;
     bool m_Paused = false;
-    // The output's free room after the last tick (-1: not known yet), when
-    // it was last handed audio, and whether it has taken any since.
+    // The output's free room after the last tick (-1: not known yet), and
+    // since when it has not changed: neither handed audio nor taken any.
     qint64 m_LastFree = -1;
-    QElapsedTimer m_HandedAt;
-    bool m_TakenSinceHanded = false;
+    QElapsedTimer m_StillSince;
+    // The silence the output was filled with after the last of the audio it
+    // was handed; none since that audio.
+    qint64 m_SilenceAfterAudio = 0;
 };

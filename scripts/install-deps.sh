@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its stand-in and its tests need,
 # when any is missing. Debian 12, as root (or through sudo).
+# --tests also installs PipeWire, the sound server of Debian's desktop, for
+# the tests that play to it; see below.
 set -euo pipefail
 
 packages=(
@@ -29,9 +31,21 @@ packages=(
 # A Node.js from elsewhere brings its own npm, which Debian's would conflict with.
 command -v npm >/dev/null || packages+=(npm)
 
+# The tests also play to PipeWire with WirePlumber and its PulseAudio server,
+# started by scripts/headless-session.sh. Debian enables their user services
+# for every user on install, and pipewire-pulse would then take the
+# PulseAudio socket at the next login: the enabling of those this script
+# installs is undone, so that a desktop keeps the sound server it ran.
+sound_servers=(pipewire pipewire-pulse wireplumber)
+[ "${1:-}" = "--tests" ] && packages+=("${sound_servers[@]}")
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
+
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
@@ -40,3 +54,10 @@ SUDO=""
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+for p in "${missing[@]}"; do
+  [[ " ${sound_servers[*]} " == *" $p "* ]] || continue
+  for unit in $(dpkg-query -L "$p" | grep '^/usr/lib/systemd/user/.*\.\(service\|socket\)$' | grep -v '@'); do
+    $SUDO systemctl --global --quiet disable "$(basename "$unit")"
+  done
+done

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --tests
 BUILD_DIR=$build "$root/scripts/build.sh"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 "$root/scripts/headless-session.sh" \

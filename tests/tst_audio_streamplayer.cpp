@@ -1,4 +1,5 @@
 #include "SinkListener.h"
+#include "SoundServer.h"
 #include "Speech/StreamPlayer.h"
 #include "Speech/StreamPlayerThread.h"
 #include "TestSink.h"
@@ -348,8 +349,8 @@ void TestAudioStreamPlayer::playsEveryByteInOrder()
     const int heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark()).size();
     QVERIFY2(heardWhenSaid >= expected.size() - 50 * 32,
              qPrintable(QStringLiteral("played out after %1 ms of %2 ms").arg(heardWhenSaid / 32).arg(expected.size() / 32)));
-    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
-    const QString parting = SinkListener::partingFrom(heard, expected);
+    const QString parting =
+        SinkListener::partingOfHeard(sink.heardAfterMark(int(sinceMark.elapsed()) + 300), expected);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
     QCOMPARE(positions.last().first().toLongLong(), qint64(way == QLatin1String("range") ? fromMs : toMs));
     player.stopPlay();
@@ -390,8 +391,7 @@ void TestAudioStreamPlayer::pauseAsTheOutputRunsDryHolds()
         QCOMPARE(player.getState(), QAudio::SuspendedState);
         QVERIFY(player.resumePlay());
     }
-    const QByteArray heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
-    const QString parting = SinkListener::partingFrom(heard, played);
+    const QString parting = SinkListener::partingOfHeard(sink.heardAfterMark(int(sinceMark.elapsed()) + 300), played);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
     player.stopPlay();
 }
@@ -485,13 +485,17 @@ void TestAudioStreamPlayer::endsOnAnySink()
 
 // The monitor pushed a piece of odd length, in a program of its own: it
 // plays the piece's whole samples and ends, keeps the odd byte until its
-// pair comes, and the program quits.
+// pair comes, and the program quits. Played to a card where the server can
+// make one, else heard on the session's sink.
 void TestAudioStreamPlayer::oddPieceIsPlayedAndLetsTheProgramQuit()
 {
-    TestSink sink;
-    const QString noSink = sink.startCard(128);
+    TestSink card;
+    SinkListener sink;
+    const bool onCard = !SoundServer::isPipeWire();
+    const QString noSink = onCard ? card.startCard(128) : sink.start();
     if (!noSink.isEmpty())
         QSKIP(qPrintable(noSink));
+    sink.mark();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {kOddPieceChild});
@@ -504,8 +508,14 @@ void TestAudioStreamPlayer::oddPieceIsPlayedAndLetsTheProgramQuit()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     const QByteArray recording = SinkListener::tracePcm(kOddPieceMs);
-    QVERIFY(sink.waitForSound(recording.size() / 2, 5000));
-    const QString parting = SinkListener::partingFrom(SinkListener::withoutSilence(sink.played()), recording);
+    QString parting;
+    if (onCard) {
+        QVERIFY(card.waitForSound(recording.size() / 2, 5000));
+        parting = SinkListener::partingFrom(SinkListener::withoutSilence(card.played()), recording);
+    } else {
+        QVERIFY(sink.waitForSilence(100, 5000));
+        parting = SinkListener::partingOfHeard(sink.heardSinceMark(), recording);
+    }
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
 }
 

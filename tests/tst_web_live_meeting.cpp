@@ -20,6 +20,7 @@
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
 #include "SinkListener.h"
+#include "SoundServer.h"
 #include "SoundCaptures.h"
 #include "TestSink.h"
 #include "Public/TolvBase/TolvBase.h"
@@ -801,6 +802,19 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     click("btnStartRecordRealtimeConf");
     QCOMPARE(record->text(), QStringLiteral("暂停"));
     QCOMPARE(m_mic.write(recording.mid(firstPart.size())), qint64(recording.size() - firstPart.size()));
+    if (SoundServer::isPipeWire()) {
+        // PipeWire's pipe microphone, as a real one, gives silence while the
+        // test writes nothing: the meeting records it and the monitor plays
+        // along until 停止. What is heard is judged: the whole recording.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return SinkListener::withoutSilence(sink.heardSinceMark()).size() >= recording.size(); }, 15000));
+        const QString parting = SinkListener::partingFrom(SinkListener::withoutSilence(sink.heardSinceMark()), recording);
+        QVERIFY2(parting.isEmpty(), qPrintable(parting));
+        QCOMPARE(SinkListener::withoutSilence(readFile(meetingWav() + QStringLiteral(".pcm"))), recording);
+        stopRecording();
+        QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
     const qint64 saidAt = TestSink::now();
     QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:04"));
@@ -859,7 +873,11 @@ void TestLiveMeeting::chosenSentenceIsHeardFromItsStart()
         click("btnRealTimeConfStartPlay");
         QCOMPARE(play->text(), QStringLiteral("继续"));
     } else {
-        // Played up to the live end, it idles until more audio comes.
+        // Played up to the live end, it idles until more audio comes. On
+        // PipeWire the microphone gives silence all along, as a real one:
+        // the monitor never catches up with a recording that goes on.
+        if (SoundServer::isPipeWire())
+            QSKIP("PipeWire's microphone gives silence all along: a monitor never catches up while it records");
         QTRY_VERIFY_WITH_TIMEOUT(clock->text() >= QStringLiteral("00:00:05") && player->getState() == QAudio::IdleState
                                      && play->text() == QStringLiteral("播放"),
                                  15000);
@@ -931,7 +949,10 @@ void TestLiveMeeting::chosenSentenceEndsWithTheMeeting()
     const int first = heard.indexOf(1);
     QVERIFY2(first >= 0 && first < heard.indexOf(2) && first * kLevelMs <= 2000, qPrintable(heardRuns(heard)));
     QVERIFY2(!heard.contains(3) && !heard.contains(4), qPrintable(heardRuns(heard)));
-    QTRY_COMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:07"));
+    // The clock shows what was recorded: on PipeWire the microphone's
+    // silence between the sentences too.
+    if (!SoundServer::isPipeWire())
+        QTRY_COMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:07"));
     stopRecording();
     QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
 }

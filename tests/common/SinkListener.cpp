@@ -1,5 +1,7 @@
 #include "SinkListener.h"
 
+#include "SoundServer.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QtEndian>
@@ -31,6 +33,11 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+QString ms(qint64 samples)
+{
+    return QString::number(double(samples) * 1000 / kRate, 'f', 1);
 }
 
 QByteArray le(quint32 v, int bytes)
@@ -199,9 +206,147 @@ QString SinkListener::partingFrom(const QByteArray &heard, const QByteArray &exp
     int same = 0;
     while (same < common && sampleAt(heard, same) == sampleAt(expected, same))
         ++same;
-    const auto ms = [](qint64 samples) { return QString::number(double(samples) * 1000 / kRate, 'f', 1); };
     return QStringLiteral("heard %1 ms of %2 ms; they part after %3 ms")
         .arg(ms(heard.size() / 2), ms(expected.size() / 2), ms(same));
+}
+
+namespace {
+
+// Sound that stretches are made of: a tracePcm sample is at least 1000 loud,
+// a little less resampled. The filter's ringing next to a cut stays below
+// for more than a quarter of the samples of a half period.
+constexpr int kStretchLevel = 500;
+constexpr int kHalfPeriod = 16;
+constexpr int kLineUpSamples = 32;
+constexpr int kLineUpReach = 4;
+// The filter smooths the samples next to a cut: the first of a stretch
+// and the last of the recording are not judged.
+constexpr int kSmoothedAtCut = 2;
+
+bool stretchStartsAt(const QByteArray &pcm, int at)
+{
+    const int samples = pcm.size() / 2;
+    if (at + kHalfPeriod > samples)
+        return false;
+    int loud = 0;
+    for (int i = at; i < at + kHalfPeriod; ++i)
+        loud += std::abs(sampleAt(pcm, i)) >= kStretchLevel ? 1 : 0;
+    return loud >= kHalfPeriod * 3 / 4;
+}
+
+int nextStretch(const QByteArray &pcm, int from)
+{
+    const int samples = pcm.size() / 2;
+    for (int i = qMax(0, from); i < samples; ++i) {
+        if (std::abs(sampleAt(pcm, i)) >= kStretchLevel && stretchStartsAt(pcm, i))
+            return i;
+    }
+    return -1;
+}
+
+// Where a tracePcm half period jumps from loud to quiet (each 250 ms) the
+// filter rings for a few samples at a good part of the jump.
+bool nearLoudnessJump(const QByteArray &expected, int e)
+{
+    const int samples = expected.size() / 2;
+    for (int i = qMax(1, e - 12); i < qMin(samples, e + 13); ++i) {
+        if (std::abs(std::abs(int(sampleAt(expected, i))) - std::abs(int(sampleAt(expected, i - 1)))) > 5000)
+            return true;
+    }
+    return false;
+}
+
+// A resampled sample stays within 30% of the sample (the loudest overshoot
+// clips). The two next to a change of sign are smoothed out and not judged,
+// nor is the ringing at a jump. A sample skipped or repeated puts whole
+// runs on the wrong sign; silence where sound should be does not agree.
+bool agrees(const QByteArray &heard, int h, const QByteArray &expected, int e)
+{
+    const int expectedSamples = expected.size() / 2;
+    const int x = sampleAt(expected, e);
+    if (e > 0 && (sampleAt(expected, e - 1) < 0) != (x < 0))
+        return true;
+    if (e + 1 < expectedSamples && (sampleAt(expected, e + 1) < 0) != (x < 0))
+        return true;
+    if (nearLoudnessJump(expected, e))
+        return true;
+    return std::abs(sampleAt(heard, h) - x) <= std::abs(x) * 3 / 10 + 200;
+}
+
+struct LinedUp
+{
+    int heard = -1;
+    int expected = -1;
+};
+
+// Where a stretch that starts near `near` in heard lines up best with
+// expected from `e` on. The filter rings ahead of a stretch, so it may start
+// a little later; the last stretch may have been followed a few samples
+// past its end, where nothing is judged, so expected may start earlier.
+LinedUp lineUp(const QByteArray &heard, int near, const QByteArray &expected, int e)
+{
+    const int heardSamples = heard.size() / 2;
+    LinedUp best;
+    qint64 bestError = 0;
+    for (int from = qMax(0, e - kHalfPeriod); from <= e; ++from) {
+        const int count = qMin(kLineUpSamples, expected.size() / 2 - from);
+        for (int at = qMax(0, near - kLineUpReach); at <= near + 2 * kLineUpReach && at + count <= heardSamples; ++at) {
+            qint64 error = 0;
+            for (int i = 0; i < count; ++i)
+                error += std::abs(sampleAt(heard, at + i) - sampleAt(expected, from + i));
+            if (best.heard < 0 || error < bestError) {
+                best = {at, from};
+                bestError = error;
+            }
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+QString SinkListener::partingAfterResampling(const QByteArray &heard, const QByteArray &expected)
+{
+    const int expectedSamples = expected.size() / 2;
+    const int heardSamples = heard.size() / 2;
+    int e = 0;
+    int h = 0;
+    while (e < expectedSamples) {
+        const int stretch = nextStretch(heard, h);
+        if (stretch < 0)
+            return QStringLiteral("heard %1 ms of %2 ms").arg(ms(e), ms(expectedSamples));
+        // Only silence parts two stretches: sound that goes on but no longer
+        // agrees has parted from the recording.
+        if (e > 0 && stretch - h < kHalfPeriod)
+            return QStringLiteral("they part after %1 ms of %2 ms").arg(ms(e), ms(expectedSamples));
+        // Lined up, followed from the stretch's first sound: the silence
+        // ahead of it agrees with nothing.
+        const LinedUp lined = lineUp(heard, stretch, expected, e);
+        const int at = qMax(lined.heard, stretch);
+        e = lined.expected + (at - lined.heard);
+        int followed = 0;
+        while (e + followed < expectedSamples && at + followed < heardSamples
+               && (followed < kSmoothedAtCut || agrees(heard, at + followed, expected, e + followed)))
+            ++followed;
+        h = at + followed;
+        if (e + followed >= expectedSamples - kSmoothedAtCut)
+            break;
+        // A stretch is as short as what a piece ended with, but agrees.
+        if (followed < 2 * kSmoothedAtCut)
+            return QStringLiteral("they part after %1 ms of %2 ms").arg(ms(e), ms(expectedSamples));
+        e += followed;
+    }
+    const int more = nextStretch(heard, h);
+    if (more >= 0)
+        return QStringLiteral("heard all %1 ms, then more sound %2 ms later").arg(ms(expectedSamples), ms(more - h));
+    return QString();
+}
+
+QString SinkListener::partingOfHeard(const QByteArray &heard, const QByteArray &expected)
+{
+    if (SoundServer::resamples())
+        return partingAfterResampling(heard, expected);
+    return partingFrom(withoutSilence(heard), expected);
 }
 
 QVector<int> SinkListener::levels(const QByteArray &pcm, int windowMs, int unit)

@@ -55,6 +55,17 @@ public:
     // is and where they part.
     static QString partingFrom(const QByteArray &heard, const QByteArray &expected);
 
+    // The same where the sound server resamples what it plays (16 kHz to
+    // its graph's rate and back): `heard` as it came from the sink, silence
+    // included. Each stretch of sound is lined up with where the last one
+    // ended in `expected` (within a few samples), and followed while it
+    // agrees as a resampled signal does; empty when the stretches make up
+    // `expected` in order, to its last sample, and nothing more sounds.
+    static QString partingAfterResampling(const QByteArray &heard, const QByteArray &expected);
+    // What the sink played (silence included) against `expected`: sample
+    // for sample, silence left out, or as above where the server resamples.
+    static QString partingOfHeard(const QByteArray &heard, const QByteArray &expected);
+
     // The loudest sample of each `windowMs` window of pcm, divided by `unit`
     // and rounded: a tone of amplitude k × unit shows as k, silence as 0.
     static QVector<int> levels(const QByteArray &pcm, int windowMs, int unit);

@@ -1,6 +1,7 @@
 #include "TestSink.h"
 
 #include "SinkListener.h"
+#include "SoundServer.h"
 
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
@@ -72,6 +73,13 @@ QString TestSink::startQuiet()
 
 QString TestSink::startCard(int batchMs)
 {
+    // PulseAudio refills a card in one batch when it runs low, and its pipe
+    // sink waits for room in the pipe as a card's buffer makes it wait. A
+    // PipeWire graph drives its sinks by its own clock: its pipe sink writes
+    // at that pace and drops what a full pipe cannot take.
+    if (SoundServer::isPipeWire())
+        return QStringLiteral("a card refilled in batches is PulseAudio's: PipeWire's pipe sink keeps its graph's "
+                              "pace and drops what the pipe cannot take");
     const QString name = QStringLiteral("card%1").arg(QCoreApplication::applicationPid());
     m_fifoPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/%1.fifo").arg(name);
     const QByteArray path = QFile::encodeName(m_fifoPath);

@@ -14,7 +14,8 @@
 //   never rewinds), not as a listener's does; or
 // - a card: a pipe sink whose small pipe is drained in one batch every
 //   `batchMs`, as the server refills a sound card's buffer in one go when it
-//   runs low; what was drained is what the card played.
+//   runs low; what was drained is what the card played. On PulseAudio
+//   only: PipeWire drives its sinks by its own clock.
 // Needs the sound server that scripts/headless-session.sh starts.
 class TestSink
 {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+
+// What the sound server says of itself ("pactl info"): whether it is
+// PipeWire's PulseAudio server, and the rate its graph runs at.
+class SoundServer
+{
+public:
+    static bool isPipeWire() { return info().contains(QLatin1String("on PipeWire")); }
+    static int rate()
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("Default Sample Specification: \\S+ \\S+ (\\d+)Hz")).match(info());
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    }
+    // PulseAudio runs each sink at a rate of its own (the tests' at 16 kHz,
+    // the program's rate); PipeWire runs its whole graph at one rate, and
+    // resamples the program's audio both ways where that differs.
+    static bool resamples() { return isPipeWire() && rate() != 16000; }
+
+private:
+    static QString info()
+    {
+        QProcess pactl;
+        pactl.start(QStringLiteral("pactl"), {"info"});
+        pactl.waitForFinished(5000);
+        return QString::fromUtf8(pactl.readAllStandardOutput());
+    }
+};

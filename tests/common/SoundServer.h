@@ -13,7 +13,8 @@ public:
     static int rate()
     {
         const QRegularExpressionMatch match =
-            QRegularExpression(QStringLiteral("Default Sample Specification: \\S+ \\S+ (\\d+)Hz")).match(info());
+            QRegularExpression(QStringLiteral("^Default Sample[^\\n]* (\\d+)Hz$"),
+                               QRegularExpression::MultilineOption).match(info());
         return match.hasMatch() ? match.captured(1).toInt() : 0;
     }
     // PulseAudio runs each sink at a rate of its own (the tests' at 16 kHz,

@@ -44,7 +44,7 @@ start_pipewire() {
              XDG_STATE_HOME="$runtime/state" PIPEWIRE_LOG_SYSTEMD=false)
   "${env[@]}" pipewire >/dev/null 2>&1 &
   children+=($!)
-  for _ in $(seq 50); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.1; done
+  for _ in $(seq 200); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.1; done
   "${env[@]}" wireplumber >/dev/null 2>&1 &
   children+=($!)
   "${env[@]}" pipewire-pulse >/dev/null 2>&1 &
@@ -56,7 +56,7 @@ start_pipewire() {
 }
 
 wait_for_server() {
-  for _ in $(seq 50); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
 
@@ -74,8 +74,8 @@ case $SOUND_SERVER in
   *) echo "headless-session: no sound server '$SOUND_SERVER'" >&2; exit 2 ;;
 esac || { echo "headless-session: $SOUND_SERVER did not start" >&2; exit 1; }
 # The session manager learns of new nodes a moment after they are made.
-for _ in $(seq 50); do pactl set-default-sink vsink >/dev/null 2>&1 && break; sleep 0.1; done
-for _ in $(seq 50); do pactl set-default-source vsink.monitor >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do pactl set-default-sink vsink >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do pactl set-default-source vsink.monitor >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$@"
 rc=$?

@@ -242,7 +242,7 @@ void StreamPlayer::watchFreeRoom()
 // However the sink paces it (a sound card is refilled in one go when it
 // runs low, a fifth of a second apart; PipeWire takes a request's worth at
 // a time), a playing output takes audio within its buffer's length. One
-// that has taken nor been handed any for that long waits for more.
+// that has neither taken nor been handed any for that long waits for more.
 bool StreamPlayer::outputIsStill() const
 {
     return m_LastFree >= 0 && m_StillSince.elapsed() >= byteToMs(m_RtOutPlayer->bufferSize());

@@ -802,34 +802,30 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     click("btnStartRecordRealtimeConf");
     QCOMPARE(record->text(), QStringLiteral("暂停"));
     QCOMPARE(m_mic.write(recording.mid(firstPart.size())), qint64(recording.size() - firstPart.size()));
+    QByteArray heard;
     if (SoundServer::isPipeWire()) {
         // PipeWire's pipe microphone, as a real one, gives silence while the
         // test writes nothing: the meeting records it and the monitor plays
         // along until 停止. What is heard is judged: the whole recording.
         QVERIFY(QTest::qWaitFor(
             [&] { return SinkListener::withoutSilence(sink.heardSinceMark()).size() >= recording.size(); }, 15000));
-        const QString parting = SinkListener::partingFrom(SinkListener::withoutSilence(sink.heardSinceMark()), recording);
-        QVERIFY2(parting.isEmpty(), qPrintable(parting));
-        QCOMPARE(SinkListener::withoutSilence(readFile(meetingWav() + QStringLiteral(".pcm"))), recording);
-        stopRecording();
-        QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
-    const qint64 saidAt = TestSink::now();
-    QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:04"));
-    QByteArray heard;
-    if (card) {
-        // The card's pipe holds what it is yet to play: it may come after 播放.
-        QVERIFY(m_card->waitForSound(recording.size() / 2, 5000));
-        QVERIFY2(saidAt - m_card->lastSoundAt() <= 1000,
-                 qPrintable(QStringLiteral("播放 %1 ms after the last sound").arg(saidAt - m_card->lastSoundAt())));
-        heard = SinkListener::withoutSilence(m_card->played());
+        heard = SinkListener::withoutSilence(sink.heardSinceMark());
     } else {
-        const QByteArray heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark());
-        QVERIFY2(heardWhenSaid.size() >= recording.size() - 50 * 32,
-                 qPrintable(QStringLiteral("播放 after %1 ms of 4000 ms").arg(heardWhenSaid.size() / 32)));
-        heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
+        const qint64 saidAt = TestSink::now();
+        QCOMPARE(w<QLabel>("labRealTimeConfStartPlayTime")->text(), QStringLiteral("00:00:04"));
+        if (card) {
+            // The card's pipe holds what it is yet to play: it may come after 播放.
+            QVERIFY(m_card->waitForSound(recording.size() / 2, 5000));
+            QVERIFY2(saidAt - m_card->lastSoundAt() <= 1000,
+                     qPrintable(QStringLiteral("播放 %1 ms after the last sound").arg(saidAt - m_card->lastSoundAt())));
+            heard = SinkListener::withoutSilence(m_card->played());
+        } else {
+            const QByteArray heardWhenSaid = SinkListener::withoutSilence(sink.heardSinceMark());
+            QVERIFY2(heardWhenSaid.size() >= recording.size() - 50 * 32,
+                     qPrintable(QStringLiteral("播放 after %1 ms of 4000 ms").arg(heardWhenSaid.size() / 32)));
+            heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
+        }
     }
     const QString parting = SinkListener::partingFrom(heard, recording);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));

@@ -987,11 +987,15 @@ void TestLiveMeeting::playFollowsTheMonitor()
         QTRY_VERIFY(play->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 2000, 10000);
         m_feed.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(monitor->getState() != QAudio::ActiveState, 10000);
-        QTRY_COMPARE(play->text(), QStringLiteral("播放"));
-        click("btnRealTimeConfStartPlay");
+        // PipeWire's microphone, as a real one, gives silence all along: the
+        // recording goes on and the monitor plays it along.
+        if (!SoundServer::isPipeWire()) {
+            QTRY_VERIFY_WITH_TIMEOUT(monitor->getState() != QAudio::ActiveState, 10000);
+            QTRY_COMPARE(play->text(), QStringLiteral("播放"));
+            click("btnRealTimeConfStartPlay");
+        }
         QTRY_COMPARE(monitor->getState(), QAudio::ActiveState);
-        QCOMPARE(play->text(), QStringLiteral("暂停"));
+        QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
         click("btnRealTimeConfStartPlay");
         QCOMPARE(monitor->getState(), QAudio::SuspendedState);
         QCOMPARE(play->text(), QStringLiteral("继续"));

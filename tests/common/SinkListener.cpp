@@ -217,8 +217,6 @@ namespace {
 // for more than a quarter of the samples of a half period.
 constexpr int kStretchLevel = 500;
 constexpr int kHalfPeriod = 16;
-constexpr int kLineUpSamples = 32;
-constexpr int kLineUpReach = 4;
 // The filter smooths the samples next to a cut: the first of a stretch
 // and the last of the recording are not judged.
 constexpr int kSmoothedAtCut = 2;
@@ -278,6 +276,9 @@ struct LinedUp
     int heard = -1;
     int expected = -1;
 };
+
+constexpr int kLineUpSamples = 32;
+constexpr int kLineUpReach = 4;
 
 // Where a stretch that starts near `near` in heard lines up best with
 // expected from `e` on. The filter rings ahead of a stretch, so it may start

@@ -36,6 +36,9 @@ start_pulseaudio() {
 start_pipewire() {
   local rate=${SOUND_RATE:-16000} config=$runtime/config bus
   mkdir -p "$config/pipewire/pipewire.conf.d" "$runtime/state"
+  # Made before any client runs: pipewire-pulse fails to start when a
+  # client's library makes this folder between its look and its mkdir.
+  mkdir -m 700 "$PULSE_RUNTIME_PATH"
   printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ] }\n' \
     "$rate" "$rate" >"$config/pipewire/pipewire.conf.d/rate.conf"
   bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null) || return 1

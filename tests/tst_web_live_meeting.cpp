@@ -376,19 +376,27 @@ void TestLiveMeeting::stopRecording()
 bool TestLiveMeeting::recordParts(int count)
 {
     // No other sound reaches the microphone: the recording is the parts,
-    // after whatever silence the capture took in before them.
+    // after whatever silence the capture took in before them. PipeWire's
+    // pipe source takes a whole cycle at a time from the pipe, giving
+    // silence while the pipe holds less: the parts are followed by a
+    // second of silence, as a real microphone gives, to bring their last
+    // samples through, and compared with the silence left out (no sample
+    // of theirs is silent).
     click("btnStartRecordRealtimeConf");
     if (!QTest::qWaitFor([] { return !soundCaptures().isEmpty(); }))
         return false;
     const QByteArray parts = spokenParts(count);
-    if (m_mic.write(parts) != parts.size())
+    const bool padded = SoundServer::isPipeWire();
+    const QByteArray spoken = padded ? parts + QByteArray(SpeechAudioFormat::BytesPerSecond, '\0') : parts;
+    if (m_mic.write(spoken) != spoken.size())
         return false;
     int lead = -1;
     const QString pcm = meetingWav() + QStringLiteral(".pcm");
     const bool recorded = QTest::qWaitFor([&] {
         const QByteArray bytes = readFile(pcm);
         const int first = bytes.indexOf(parts.left(64));
-        if (first >= 0 && bytes.mid(first, parts.size()) == parts)
+        const QByteArray from = bytes.mid(first);
+        if (first >= 0 && (padded ? SinkListener::withoutSilence(from) : from).left(parts.size()) == parts)
             lead = first;
         return lead >= 0;
     });

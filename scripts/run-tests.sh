@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless
-# (each test on an Xvfb display of its own, PulseAudio with a null sink).
+# (each test on an Xvfb display of its own, PulseAudio with a null sink;
+# the tests that judge what the sink plays once more on PipeWire).
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -395,8 +395,10 @@ bool TestLiveMeeting::recordParts(int count)
     const bool recorded = QTest::qWaitFor([&] {
         const QByteArray bytes = readFile(pcm);
         const int first = bytes.indexOf(parts.left(64));
+        if (first < 0)
+            return false;
         const QByteArray from = bytes.mid(first);
-        if (first >= 0 && (padded ? SinkListener::withoutSilence(from) : from).left(parts.size()) == parts)
+        if ((padded ? SinkListener::withoutSilence(from) : from).left(parts.size()) == parts)
             lead = first;
         return lead >= 0;
     });

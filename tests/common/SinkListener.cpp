@@ -83,10 +83,10 @@ QString SinkListener::start()
     // A short latency hands samples over as they are played, so their
     // arrival tells when they were heard. PipeWire runs its whole graph at
     // the shortest latency a stream asks for: at 10 ms (256 frames at
-    // 48 kHz) its threads, without real-time scheduling here, now and then
-    // miss a cycle, which puts a cycle of silence into what the sink plays
-    // and later drops a cycle of it, though the program's stream gave every
-    // sample in order. 40 ms keeps the graph at a desktop's usual 1024.
+    // 48 kHz) it here now and then misses a cycle, which puts a cycle of
+    // silence into what the sink plays and later drops a cycle of it,
+    // though the program's stream gave every sample in order. 40 ms keeps
+    // the graph at a desktop's usual 1024.
     const QString latencyMs = SoundServer::isPipeWire() ? QStringLiteral("40") : QStringLiteral("10");
     m_parec.start(QStringLiteral("parec"), {"-d", "vsink.monitor", "--raw", "--format=s16le", "--rate=16000",
                                             "--channels=1", "--latency-msec=" + latencyMs});

@@ -23,11 +23,15 @@ public:
     static bool resamples() { return isPipeWire() && rate() != 16000; }
 
 private:
+    // Asked once: a test's sound session keeps its server.
     static QString info()
     {
-        QProcess pactl;
-        pactl.start(QStringLiteral("pactl"), {"info"});
-        pactl.waitForFinished(5000);
-        return QString::fromUtf8(pactl.readAllStandardOutput());
+        static const QString text = [] {
+            QProcess pactl;
+            pactl.start(QStringLiteral("pactl"), {"info"});
+            pactl.waitForFinished(5000);
+            return QString::fromUtf8(pactl.readAllStandardOutput());
+        }();
+        return text;
     }
 };

@@ -39,8 +39,18 @@ start_pipewire() {
   # Made before any client runs: pipewire-pulse fails to start when a
   # client's library makes this folder between its look and its mkdir.
   mkdir -m 700 "$PULSE_RUNTIME_PATH"
-  printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ] }\n' \
-    "$rate" "$rate" >"$config/pipewire/pipewire.conf.d/rate.conf"
+  # The graph runs in cycles of a fixed length, longer than the longest
+  # stall seen here: a virtual machine with every core busy holds even
+  # real-time threads back for up to 100 ms. PipeWire drops a whole cycle of
+  # every stream (pacat's too) when its threads miss one, where PulseAudio
+  # catches up. The server still takes audio in whole cycles, as on a
+  # desktop, only longer ones: at least 120 ms, a power of two of frames.
+  local quantum=1024
+  while [ $((quantum * 1000 / rate)) -lt 120 ]; do quantum=$((quantum * 2)); done
+  export SOUND_CYCLE_MS=$((quantum * 1000 / rate))
+  printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ]
+    default.clock.quantum = %s default.clock.min-quantum = %s default.clock.max-quantum = %s }\n' \
+    "$rate" "$rate" "$quantum" "$quantum" "$quantum" >"$config/pipewire/pipewire.conf.d/rate.conf"
   bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null) || return 1
   children+=("$(sed -n 2p <<<"$bus")")
   local env=(env DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus")" XDG_CONFIG_HOME="$config"

@@ -81,15 +81,9 @@ QString SinkListener::start()
     if (qEnvironmentVariableIsEmpty("PULSE_RUNTIME_PATH"))
         return QStringLiteral("needs the sound server of scripts/headless-session.sh");
     // A short latency hands samples over as they are played, so their
-    // arrival tells when they were heard. PipeWire runs its whole graph at
-    // the shortest latency a stream asks for: at 10 ms (256 frames at
-    // 48 kHz) it here now and then misses a cycle, which puts a cycle of
-    // silence into what the sink plays and later drops a cycle of it,
-    // though the program's stream gave every sample in order. 40 ms keeps
-    // the graph at a desktop's usual 1024.
-    const QString latencyMs = SoundServer::isPipeWire() ? QStringLiteral("40") : QStringLiteral("10");
+    // arrival tells when they were heard.
     m_parec.start(QStringLiteral("parec"), {"-d", "vsink.monitor", "--raw", "--format=s16le", "--rate=16000",
-                                            "--channels=1", "--latency-msec=" + latencyMs});
+                                            "--channels=1", "--latency-msec=10"});
     m_clock.start();
     if (!waitFor([this] { return m_flowing || m_parec.state() == QProcess::NotRunning; }, 5000) || !m_flowing)
         return QStringLiteral("parec gives no samples from vsink.monitor");

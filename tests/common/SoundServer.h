@@ -21,6 +21,9 @@ public:
     // the program's rate); PipeWire runs its whole graph at one rate, and
     // resamples the program's audio both ways where that differs.
     static bool resamples() { return isPipeWire() && rate() != 16000; }
+    // How long a cycle of PipeWire's graph is in the tests' session: the
+    // server takes and gives audio a whole cycle at a time. 0 on PulseAudio.
+    static int cycleMs() { return qEnvironmentVariableIntValue("SOUND_CYCLE_MS"); }
 
 private:
     // Asked once: a test's sound session keeps its server.

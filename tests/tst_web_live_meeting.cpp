@@ -156,10 +156,13 @@ QString heardRuns(const QVector<int> &levels)
 
 // Empty when `levels` hold part `part` heard within `withinMs` from their
 // start, whole (its length give or take 100 ms) and alone: nothing else
-// before it but what was on its way to the sink (at most 200 ms), and
-// nothing after it.
+// before it but what was on its way to the sink, and nothing after it.
+// What was on its way is at most 200 ms, and on PipeWire also the cycle the
+// sink was playing; where the monitor was playing this part, it is heard as
+// more of it.
 QString heardAlone(const QVector<int> &levels, int part, int withinMs)
 {
+    const int onItsWayMs = 200 + SoundServer::cycleMs();
     const int first = levels.indexOf(part);
     const int last = levels.lastIndexOf(part);
     int before = 0;
@@ -169,8 +172,8 @@ QString heardAlone(const QVector<int> &levels, int part, int withinMs)
     for (int i = last + 1; i < levels.size(); ++i)
         after += levels[i] != 0 ? 1 : 0;
     const int heardMs = levels.mid(first, last - first + 1).count(part) * kLevelMs;
-    if (first < 0 || first * kLevelMs > withinMs || before * kLevelMs > 200 || after > 0
-        || qAbs(heardMs - kPartMs) > 100)
+    if (first < 0 || first * kLevelMs > withinMs || before * kLevelMs > onItsWayMs || after > 0
+        || heardMs < kPartMs - 100 || heardMs > kPartMs + 100 + onItsWayMs - before * kLevelMs)
         return QStringLiteral("part %1 not heard alone: %2").arg(part).arg(heardRuns(levels));
     return QString();
 }
@@ -392,6 +395,8 @@ bool TestLiveMeeting::recordParts(int count)
         return false;
     int lead = -1;
     const QString pcm = meetingWav() + QStringLiteral(".pcm");
+    // PipeWire's microphone gives the parts as they are spoken.
+    const int spokenMs = int(qint64(spoken.size()) * 1000 / SpeechAudioFormat::BytesPerSecond);
     const bool recorded = QTest::qWaitFor([&] {
         const QByteArray bytes = readFile(pcm);
         const int first = bytes.indexOf(parts.left(64));
@@ -401,7 +406,7 @@ bool TestLiveMeeting::recordParts(int count)
         if ((padded ? SinkListener::withoutSilence(from) : from).left(parts.size()) == parts)
             lead = first;
         return lead >= 0;
-    });
+    }, spokenMs + 5000);
     if (!recorded)
         return false;
     const int leadMs = int(qint64(lead) * 1000 / SpeechAudioFormat::BytesPerSecond);
@@ -811,12 +816,17 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     QCOMPARE(play->text(), QStringLiteral("继续"));
     click("btnStartRecordRealtimeConf");
     QCOMPARE(record->text(), QStringLiteral("暂停"));
-    QCOMPARE(m_mic.write(recording.mid(firstPart.size())), qint64(recording.size() - firstPart.size()));
+    // PipeWire's pipe microphone, as a real one, gives silence while the
+    // test writes nothing: the meeting records it and the monitor plays
+    // along until 停止. It takes whole cycles from the pipe, so a second of
+    // silence after the recording brings its last samples through. What is
+    // heard is judged: the whole recording.
+    const bool pipeWire = SoundServer::isPipeWire();
+    const QByteArray secondPart = recording.mid(firstPart.size())
+                                  + (pipeWire ? QByteArray(SpeechAudioFormat::BytesPerSecond, '\0') : QByteArray());
+    QCOMPARE(m_mic.write(secondPart), qint64(secondPart.size()));
     QByteArray heard;
-    if (SoundServer::isPipeWire()) {
-        // PipeWire's pipe microphone, as a real one, gives silence while the
-        // test writes nothing: the meeting records it and the monitor plays
-        // along until 停止. What is heard is judged: the whole recording.
+    if (pipeWire) {
         QVERIFY(QTest::qWaitFor(
             [&] { return SinkListener::withoutSilence(sink.heardSinceMark()).size() >= recording.size(); }, 15000));
         heard = SinkListener::withoutSilence(sink.heardSinceMark());
@@ -951,9 +961,12 @@ void TestLiveMeeting::chosenSentenceEndsWithTheMeeting()
     openMeeting();
     sink.mark();
     QVERIFY(recordParts(2));
-    const QVector<int> heard = SinkListener::levels(sink.heardAfterMark(4000), kLevelMs, kPartUnit);
+    // On PipeWire the capture starts later and the microphone and the sink
+    // both go in the graph's long cycles: the parts come through later.
+    const int soonMs = SoundServer::isPipeWire() ? 3000 : 2000;
+    const QVector<int> heard = SinkListener::levels(sink.heardAfterMark(soonMs + 2000), kLevelMs, kPartUnit);
     const int first = heard.indexOf(1);
-    QVERIFY2(first >= 0 && first < heard.indexOf(2) && first * kLevelMs <= 2000, qPrintable(heardRuns(heard)));
+    QVERIFY2(first >= 0 && first < heard.indexOf(2) && first * kLevelMs <= soonMs, qPrintable(heardRuns(heard)));
     QVERIFY2(!heard.contains(3) && !heard.contains(4), qPrintable(heardRuns(heard)));
     // The clock shows what was recorded: on PipeWire the microphone's
     // silence between the sentences too.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless
-# (each test on an Xvfb display of its own, PulseAudio with a null sink).
-# The tests labelled "pipewire" are left out: they are run by hand.
+# (each test on an Xvfb display of its own, PulseAudio with a null sink; the
+# tests labelled "pipewire" start a PipeWire session of their own).
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,4 +10,4 @@ build=${BUILD_DIR:-$root/build}
 BUILD_DIR=$build "$root/scripts/build.sh"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 "$root/scripts/headless-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -LE pipewire "$@"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" "$@"

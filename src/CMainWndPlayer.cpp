@@ -113,11 +113,17 @@ void CMainWnd::mediaPositionChanged(qint64 position)
 {
     if (m_MousePress)
         return;
-    if (m_WebIsEdit && (position < m_WebEditStartTime || position > m_WebEditEndTime)) {
-        // A chosen sentence plays once, then waits at its start.
+    const bool playing = mediaPlayer().state() == QMediaPlayer::PlayingState;
+    if (m_WebIsEdit && playing && (position < m_WebEditStartTime || position > m_WebEditEndTime)) {
+        // A chosen sentence plays once, then waits at its start. Paused
+        // before the seek: a seek while playing lets the sink play on from
+        // the start until the pause reaches it (on PipeWire a cycle or two),
+        // and the player would wait there, past the start. Paused, the
+        // player may still report where it was before the seek: only
+        // playback past the sentence holds it.
         position = m_WebEditStartTime;
-        mediaPlayer().setPosition(position);
         mediaPlayer().pause();
+        mediaPlayer().setPosition(position);
         m_MediaSoughtWhilePaused = true;
     }
     if (m_MainTabMenu == MainVoiceClip) {

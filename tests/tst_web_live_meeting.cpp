@@ -803,12 +803,25 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     auto *record = w<QPushButton>("btnStartRecordRealtimeConf");
     auto *play = w<QPushButton>("btnRealTimeConfStartPlay");
     const QByteArray recording = SinkListener::tracePcm(4000);
+    // PipeWire's pipe microphone, as a real one, gives silence while the
+    // test writes nothing: the meeting records it and the monitor plays
+    // along until 停止. It takes whole cycles from the pipe, so a second of
+    // silence after each part brings its last samples through. What is
+    // heard is judged: the whole recording.
+    const bool pipeWire = SoundServer::isPipeWire();
+    const QByteArray trailer = pipeWire ? QByteArray(SpeechAudioFormat::BytesPerSecond, '\0') : QByteArray();
     const QByteArray firstPart = recording.left(recording.size() / 2);
     QElapsedTimer sinceMark;
     sink.mark();
     sinceMark.start();
     click("btnStartRecordRealtimeConf");
-    QCOMPARE(m_mic.write(firstPart), qint64(firstPart.size()));
+    QCOMPARE(m_mic.write(firstPart + trailer), qint64(firstPart.size() + trailer.size()));
+    // The pause comes once the whole first part is recorded: what is still
+    // on its way from the microphone when the capture closes is not. The
+    // recording itself is looked at, as PipeWire's silence counts in the
+    // monitor's duration.
+    const QString pcm = meetingWav() + QStringLiteral(".pcm");
+    QTRY_VERIFY(SinkListener::withoutSilence(readFile(pcm)).size() >= firstPart.size());
     QTRY_VERIFY(monitor->getDuration() >= 2000);
     QTRY_COMPARE(play->text(), QStringLiteral("暂停"));
     click("btnStartRecordRealtimeConf");
@@ -816,19 +829,13 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
     QCOMPARE(play->text(), QStringLiteral("继续"));
     click("btnStartRecordRealtimeConf");
     QCOMPARE(record->text(), QStringLiteral("暂停"));
-    // PipeWire's pipe microphone, as a real one, gives silence while the
-    // test writes nothing: the meeting records it and the monitor plays
-    // along until 停止. It takes whole cycles from the pipe, so a second of
-    // silence after the recording brings its last samples through. What is
-    // heard is judged: the whole recording.
-    const bool pipeWire = SoundServer::isPipeWire();
-    const QByteArray secondPart = recording.mid(firstPart.size())
-                                  + (pipeWire ? QByteArray(SpeechAudioFormat::BytesPerSecond, '\0') : QByteArray());
+    const QByteArray secondPart = recording.mid(firstPart.size()) + trailer;
     QCOMPARE(m_mic.write(secondPart), qint64(secondPart.size()));
     QByteArray heard;
     if (pipeWire) {
-        QVERIFY(QTest::qWaitFor(
-            [&] { return SinkListener::withoutSilence(sink.heardSinceMark()).size() >= recording.size(); }, 15000));
+        // Judged below, whether it all came or not: the parting says what is missing.
+        QTest::qWaitFor(
+            [&] { return SinkListener::withoutSilence(sink.heardSinceMark()).size() >= recording.size(); }, 15000);
         heard = SinkListener::withoutSilence(sink.heardSinceMark());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(monitor->getDuration() >= 4000 && play->text() == QStringLiteral("播放"), 15000);
@@ -847,9 +854,12 @@ void TestLiveMeeting::monitorPlaysTheWholeRecording()
             heard = SinkListener::withoutSilence(sink.heardAfterMark(int(sinceMark.elapsed()) + 300));
         }
     }
+    // The recording first: a monitor can only play what the meeting recorded.
+    const QString recorded =
+        SinkListener::partingFrom(SinkListener::withoutSilence(readFile(pcm)), recording);
+    QVERIFY2(recorded.isEmpty(), qPrintable(QStringLiteral("recorded: ") + recorded));
     const QString parting = SinkListener::partingFrom(heard, recording);
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
-    QCOMPARE(SinkListener::withoutSilence(readFile(meetingWav() + QStringLiteral(".pcm"))), recording);
     stopRecording();
     QTRY_COMPARE(w<QStackedWidget>("stackedRealTimeConf")->currentIndex(), 0);
 }

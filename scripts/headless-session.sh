@@ -12,30 +12,97 @@
 #   plays.
 # - pipewire: PipeWire with WirePlumber and its PulseAudio server, as
 #   Debian's desktop runs them; the graph's clock runs at SOUND_RATE
-#   (16000, the program's own rate, by default; desktops run 48000). Its
-#   session bus and its state are private to it: the command sees neither.
+#   (16000, the program's own rate, by default; desktops run 48000).
+#
+# The session is its own also when it runs from a terminal of a desktop:
+# - nothing of the desktop's sound set-up (PULSE_*, PIPEWIRE_* and the like,
+#   the user's client configuration) reaches the servers or the command:
+#   the command's sound clients reach the session's server only;
+# - the servers run with a home, a configuration and a session bus of their
+#   own (PulseAudio with none), away from the desktop's display; the
+#   command is given no session bus, as on a machine without a desktop, so
+#   nothing it runs reaches the desktop's keyring, tray or sound server
+#   through one;
+# - PipeWire's session manager opens no sound card, camera or Bluetooth
+#   device;
+# - the servers end with the session however it ends, a kill included.
+#
+# "headless-session.sh --check" starts nothing: it exits 0 when
+# SOUND_SERVER's programs are installed, else 77 with the reason.
 set -uo pipefail
+
+export SOUND_SERVER=${SOUND_SERVER:-pulseaudio}
+
+missing_programs() {
+  local programs=(pulseaudio pactl) missing=()
+  [ "$SOUND_SERVER" = pipewire ] && programs=(pipewire wireplumber pipewire-pulse pactl dbus-daemon)
+  for p in "${programs[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
+  echo "${missing[*]}"
+}
+
+case $SOUND_SERVER in
+  pulseaudio | pipewire) ;;
+  *) echo "headless-session: no sound server '$SOUND_SERVER'" >&2; exit 2 ;;
+esac
+missing=$(missing_programs)
+if [ -n "$missing" ]; then
+  echo "headless-session: $SOUND_SERVER's session cannot start: not installed: $missing" >&2
+  exit 77
+fi
+[ "${1:-}" = "--check" ] && exit 0
+
+# What a desktop's terminal may hand down that points sound clients, the
+# servers or their plugins elsewhere, or at the desktop's session bus.
+for name in $(compgen -e); do
+  case $name in
+    PULSE_* | PIPEWIRE_* | SPA_* | WIREPLUMBER_* | DBUS_SESSION_BUS_*) unset "$name" ;;
+  esac
+done
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
+own=$runtime/servers
+mkdir -p "$own/home" "$own/config" "$own/state"
 export XDG_RUNTIME_DIR=$runtime
 export PULSE_RUNTIME_PATH=$XDG_RUNTIME_DIR/pulse
+export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
+# In place of the user's client.conf; with the server gone, a client fails
+# instead of starting a server of its own.
+export PULSE_CLIENTCONFIG=$own/client.conf
+echo 'autospawn = no' >"$PULSE_CLIENTCONFIG"
 export MIC_FIFO=$XDG_RUNTIME_DIR/mic.fifo
-export SOUND_SERVER=${SOUND_SERVER:-pulseaudio}
 children=()
 
+# The servers' environment, and their clients' in this script: no display
+# (PipeWire would ring the display's bell, libpulse would read the display's
+# sound settings), a home of their own, and the bus they are given.
+use_bus() {
+  servers_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u XAUTHORITY HOME="$own/home" XDG_CONFIG_HOME="$own/config"
+               XDG_STATE_HOME="$own/state" XDG_DATA_HOME="$own/home/.local/share"
+               XDG_CACHE_HOME="$own/home/.cache" DBUS_SESSION_BUS_ADDRESS="$1" PIPEWIRE_LOG_SYSTEMD=false)
+}
+# PulseAudio's: an address nothing listens on.
+use_bus "unix:path=$own/no-bus"
+
+# Starts a server in the background, as this shell's own child, told to end
+# when this shell does.
+start() {
+  "${servers_env[@]}" setpriv --pdeathsig TERM "$@" >"$own/$1.log" 2>&1 &
+  children+=($!)
+}
+
 start_pulseaudio() {
-  pulseaudio -n --daemonize=yes --exit-idle-time=-1 --disallow-exit --log-level=error \
+  start pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-level=error \
     -L module-native-protocol-unix \
     -L "module-null-sink sink_name=vsink rate=16000 channels=1 norewinds=1" \
-    -L "module-pipe-source source_name=fifosrc file=$MIC_FIFO format=s16le rate=16000 channels=1" \
-    2>/dev/null
+    -L "module-pipe-source source_name=fifosrc file=$MIC_FIFO format=s16le rate=16000 channels=1"
   wait_for_server
 }
 
 start_pipewire() {
-  local rate=${SOUND_RATE:-16000} config=$runtime/config bus
-  mkdir -p "$config/pipewire/pipewire.conf.d" "$runtime/state"
+  local rate=${SOUND_RATE:-16000} config=$own/config
+  mkdir -p "$config/pipewire/pipewire.conf.d" "$config/wireplumber/main.lua.d" \
+    "$config/wireplumber/bluetooth.lua.d"
   # Made before any client runs: pipewire-pulse fails to start when a
   # client's library makes this folder between its look and its mkdir.
   mkdir -m 700 "$PULSE_RUNTIME_PATH"
@@ -51,45 +118,55 @@ start_pipewire() {
   printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ]
     default.clock.quantum = %s default.clock.min-quantum = %s default.clock.max-quantum = %s }\n' \
     "$rate" "$rate" "$quantum" "$quantum" "$quantum" >"$config/pipewire/pipewire.conf.d/rate.conf"
-  bus=$(dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1 2>/dev/null) || return 1
-  children+=("$(sed -n 2p <<<"$bus")")
-  local env=(env DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus")" XDG_CONFIG_HOME="$config"
-             XDG_STATE_HOME="$runtime/state" PIPEWIRE_LOG_SYSTEMD=false)
-  "${env[@]}" pipewire >/dev/null 2>&1 &
-  children+=($!)
+  # The stock session manager takes every card, camera and Bluetooth device
+  # it finds; on a desktop those are the desktop's.
+  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
+    >"$config/wireplumber/main.lua.d/51-no-devices.lua"
+  echo 'bluez_monitor.enabled = false' >"$config/wireplumber/bluetooth.lua.d/51-no-devices.lua"
+  start_bus || return 1
+  start pipewire
   for _ in $(seq 200); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.1; done
-  "${env[@]}" wireplumber >/dev/null 2>&1 &
-  children+=($!)
-  "${env[@]}" pipewire-pulse >/dev/null 2>&1 &
-  children+=($!)
+  start wireplumber
+  start pipewire-pulse
   wait_for_server || return 1
-  pactl load-module module-null-sink sink_name=vsink rate=16000 channels=1 >/dev/null &&
-    pactl load-module module-pipe-source source_name=fifosrc file="$MIC_FIFO" format=s16le rate=16000 \
-      channels=1 >/dev/null
+  "${servers_env[@]}" pactl load-module module-null-sink sink_name=vsink rate=16000 channels=1 >/dev/null &&
+    "${servers_env[@]}" pactl load-module module-pipe-source source_name=fifosrc file="$MIC_FIFO" format=s16le \
+      rate=16000 channels=1 >/dev/null
+}
+
+# A session bus for PipeWire's servers alone; it can start no service.
+start_bus() {
+  local socket=$own/bus
+  printf '<busconfig><type>session</type><listen>unix:path=%s</listen><auth>EXTERNAL</auth>
+    <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/>
+    <allow own="*"/></policy></busconfig>\n' "$socket" >"$own/bus.conf"
+  start dbus-daemon --nofork --nopidfile --config-file="$own/bus.conf"
+  for _ in $(seq 200); do [ -S "$socket" ] && break; sleep 0.1; done
+  [ -S "$socket" ] && use_bus "unix:path=$socket"
 }
 
 wait_for_server() {
-  for _ in $(seq 200); do pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
+  for _ in $(seq 200); do "${servers_env[@]}" pactl info >/dev/null 2>&1 && return 0; sleep 0.1; done
   return 1
 }
 
-stop_server() {
-  [ -f "$PULSE_RUNTIME_PATH/pid" ] && kill "$(cat "$PULSE_RUNTIME_PATH/pid")" 2>/dev/null
+stop_servers() {
   [ ${#children[@]} -gt 0 ] && kill "${children[@]}" 2>/dev/null
-  wait 2>/dev/null
+  wait "${children[@]}" 2>/dev/null
   rm -rf "$runtime"
 }
-trap stop_server EXIT
+trap stop_servers EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
-case $SOUND_SERVER in
-  pulseaudio) start_pulseaudio ;;
-  pipewire) start_pipewire ;;
-  *) echo "headless-session: no sound server '$SOUND_SERVER'" >&2; exit 2 ;;
-esac || { echo "headless-session: $SOUND_SERVER did not start" >&2; exit 1; }
+if ! "start_$SOUND_SERVER"; then
+  echo "headless-session: $SOUND_SERVER did not start" >&2
+  for log in "$own"/*.log; do [ -s "$log" ] && sed "s|^|  $(basename "$log" .log): |" "$log" >&2; done
+  exit 1
+fi
 # The session manager learns of new nodes a moment after they are made.
-for _ in $(seq 200); do pactl set-default-sink vsink >/dev/null 2>&1 && break; sleep 0.1; done
-for _ in $(seq 200); do pactl set-default-source vsink.monitor >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do "${servers_env[@]}" pactl set-default-sink vsink >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 200); do "${servers_env[@]}" pactl set-default-source vsink.monitor >/dev/null 2>&1 && break; sleep 0.1; done
 
 "$@"
-rc=$?
-exit $rc

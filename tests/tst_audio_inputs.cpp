@@ -34,8 +34,23 @@ const QStringList kAlsaPlugins{"default", "lavrate", "samplerate", "speexrate", 
 class OtherServer
 {
 public:
-    explicit OtherServer(const QByteArray &address) { qputenv("PULSE_SERVER", address); }
-    ~OtherServer() { qunsetenv("PULSE_SERVER"); }
+    explicit OtherServer(const QByteArray &address)
+        : m_wasSet(qEnvironmentVariableIsSet("PULSE_SERVER"))
+        , m_previous(qgetenv("PULSE_SERVER"))
+    {
+        qputenv("PULSE_SERVER", address);
+    }
+    ~OtherServer()
+    {
+        if (m_wasSet)
+            qputenv("PULSE_SERVER", m_previous);
+        else
+            qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    const bool m_wasSet;
+    const QByteArray m_previous;
 };
 
 } // namespace

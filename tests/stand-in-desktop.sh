@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a command as from a terminal of a desktop that runs PulseAudio: a
+# session bus of its own, with a PulseAudio server on it (it takes the bus
+# name a PulseAudio takes) whose default sink is a null sink "speakers", and
+# PULSE_SERVER, PULSE_SINK and PULSE_SOURCE pointing at that server, as some
+# desktops and remote sound set-ups have them. With DESKTOP_PULSE_SERVER=unset
+# PULSE_SERVER stays unset: the desktop's clients find the server in the
+# desktop's runtime folder, as on most desktops.
+#
+# The command finds the desktop's runtime folder in DESKTOP_RUNTIME and the
+# desktop server's address in DESKTOP_PULSE; it runs with the desktop's
+# XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS.
+set -uo pipefail
+
+if [ -z "${DESKTOP_RUNTIME:-}" ]; then
+  DESKTOP_RUNTIME=$(mktemp -d)
+  chmod 700 "$DESKTOP_RUNTIME"
+  export DESKTOP_RUNTIME
+  dbus-run-session -- "$0" "$@"
+  rc=$?
+  rm -rf "$DESKTOP_RUNTIME"
+  exit $rc
+fi
+
+for name in $(compgen -e); do
+  case $name in PULSE_* | PIPEWIRE_*) unset "$name" ;; esac
+done
+export XDG_RUNTIME_DIR=$DESKTOP_RUNTIME
+export DESKTOP_PULSE=unix:$XDG_RUNTIME_DIR/pulse/native
+mkdir -p "$XDG_RUNTIME_DIR/home"
+HOME=$XDG_RUNTIME_DIR/home setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+  --disallow-exit --log-level=error -L module-native-protocol-unix -L "module-null-sink sink_name=speakers" \
+  >"$XDG_RUNTIME_DIR/pulseaudio.log" 2>&1 &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server' EXIT
+
+desktop_pactl() { PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
+for _ in $(seq 200); do desktop_pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+if ! desktop_pactl set-default-sink speakers ||
+   ! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
+       string:org.PulseAudio1 >/dev/null; then
+  echo "stand-in-desktop: the desktop's PulseAudio did not start:" >&2
+  cat "$XDG_RUNTIME_DIR/pulseaudio.log" >&2
+  exit 1
+fi
+
+export PULSE_SINK=speakers PULSE_SOURCE=speakers.monitor
+[ "${DESKTOP_PULSE_SERVER:-set}" = unset ] || export PULSE_SERVER=$DESKTOP_PULSE
+"$@"

@@ -18,6 +18,8 @@
 # - nothing of the desktop's sound set-up (PULSE_*, PIPEWIRE_* and the like,
 #   the user's client configuration) reaches the servers or the command:
 #   the command's sound clients reach the session's server only;
+# - the command keeps its configuration, data and caches in folders of the
+#   session's, not the user's;
 # - the servers run with a home, a configuration and a session bus of their
 #   own (PulseAudio with none), away from the desktop's display; the
 #   command is given no session bus, as on a machine without a desktop, so
@@ -71,6 +73,12 @@ export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
 export PULSE_CLIENTCONFIG=$own/client.conf
 echo 'autospawn = no' >"$PULSE_CLIENTCONFIG"
 export MIC_FIFO=$XDG_RUNTIME_DIR/mic.fifo
+# The command's own configuration, data and cache folders: what its
+# programs keep there (Qt's file dialog history, web engine profiles, a
+# keyring, shader caches) stays out of the user's.
+mkdir -p "$runtime/home/config" "$runtime/home/data" "$runtime/home/cache" "$runtime/home/state"
+export XDG_CONFIG_HOME=$runtime/home/config XDG_DATA_HOME=$runtime/home/data
+export XDG_CACHE_HOME=$runtime/home/cache XDG_STATE_HOME=$runtime/home/state
 children=()
 
 # The servers' environment, and their clients' in this script: no display

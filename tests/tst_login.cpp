@@ -83,6 +83,7 @@ void TestLogin::initTestCase()
 
 void TestLogin::cleanupTestCase()
 {
+    delete m_dir;
     delete m_standIn;
 }
 

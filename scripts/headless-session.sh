@@ -4,8 +4,9 @@
 # exact microphone input at $MIC_FIFO. (Each test gets a display of its own
 # from ctest.)
 #
-# SOUND_SERVER picks the server:
-# - pulseaudio (the default). The sink never rewinds: a sink that does
+# SOUND_SERVER picks the server (by default PulseAudio where it is
+# installed, else PipeWire, as on GNOME, whose PipeWire excludes it):
+# - pulseaudio. The sink never rewinds: a sink that does
 #   re-renders what it mixed ahead when a stream starts, and its monitor,
 #   which has passed the first mix on already, drops the first milliseconds
 #   of the stream. Without rewinds the monitor hears exactly what the sink
@@ -24,31 +25,39 @@
 #   own (PulseAudio with none), away from the desktop's display; the
 #   command is given no session bus, as on a machine without a desktop, so
 #   nothing it runs reaches the desktop's keyring, tray or sound server
-#   through one;
+#   through one; nor can its clients start a bus of their own on the
+#   display (libdbus does, through dbus-launch, where dbus-x11 is installed:
+#   a bus that outlives the command and writes into the user's home), as
+#   the runtime folder's "bus" socket, where they look first, answers none;
 # - PipeWire's session manager opens no sound card, camera or Bluetooth
 #   device;
 # - the servers end with the session however it ends, a kill included.
 #
 # "headless-session.sh --check" starts nothing: it exits 0 when
-# SOUND_SERVER's programs are installed, else 77 with the reason.
+# SOUND_SERVER's programs are installed, else 77 with the reason (and 2 for
+# a server it does not know).
 set -uo pipefail
-
-export SOUND_SERVER=${SOUND_SERVER:-pulseaudio}
 
 missing_programs() {
   local programs=(pulseaudio pactl) missing=()
-  [ "$SOUND_SERVER" = pipewire ] && programs=(pipewire wireplumber pipewire-pulse pactl dbus-daemon)
+  [ "$1" = pipewire ] && programs=(pipewire wireplumber pipewire-pulse pactl dbus-daemon)
   for p in "${programs[@]}"; do command -v "$p" >/dev/null || missing+=("$p"); done
   echo "${missing[*]}"
 }
+
+if [ -z "${SOUND_SERVER:-}" ]; then
+  SOUND_SERVER=pulseaudio
+  [ -n "$(missing_programs pulseaudio)" ] && [ -z "$(missing_programs pipewire)" ] && SOUND_SERVER=pipewire
+fi
+export SOUND_SERVER
 
 case $SOUND_SERVER in
   pulseaudio | pipewire) ;;
   *) echo "headless-session: no sound server '$SOUND_SERVER'" >&2; exit 2 ;;
 esac
-missing=$(missing_programs)
-if [ -n "$missing" ]; then
-  echo "headless-session: $SOUND_SERVER's session cannot start: not installed: $missing" >&2
+not_installed=$(missing_programs "$SOUND_SERVER")
+if [ -n "$not_installed" ]; then
+  echo "headless-session: $SOUND_SERVER's session cannot start: not installed: $not_installed" >&2
   exit 77
 fi
 [ "${1:-}" = "--check" ] && exit 0
@@ -73,6 +82,7 @@ export PULSE_SERVER=unix:$PULSE_RUNTIME_PATH/native
 export PULSE_CLIENTCONFIG=$own/client.conf
 echo 'autospawn = no' >"$PULSE_CLIENTCONFIG"
 export MIC_FIFO=$XDG_RUNTIME_DIR/mic.fifo
+python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$runtime/bus"
 # The command's own configuration, data and cache folders: what its
 # programs keep there (Qt's file dialog history, web engine profiles, a
 # keyring, shader caches) stays out of the user's.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless
-# (each test on an Xvfb display of its own, PulseAudio with a null sink; the
-# tests labelled "pipewire" start a PipeWire session of their own, and show
-# as not run where PipeWire's packages could not be installed).
+# (each test on an Xvfb display of its own, PulseAudio with a null sink, or
+# PipeWire where PulseAudio cannot be installed; the tests labelled
+# "pipewire" start a PipeWire session of their own, and show as not run
+# where PipeWire's packages could not be installed).
 # Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,10 @@ build=${BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh" --tests
 BUILD_DIR=$build "$root/scripts/build.sh"
 export QTWEBENGINE_DISABLE_SANDBOX=1
+if ! SOUND_SERVER=pulseaudio "$root/scripts/headless-session.sh" --check 2>/dev/null; then
+  echo "run-tests: PulseAudio is not installed: the tests' sound sessions run on PipeWire, and the" \
+       "tests that need PulseAudio's own sinks say they were skipped" >&2
+fi
 if ! SOUND_SERVER=pipewire "$root/scripts/headless-session.sh" --check; then
   echo "run-tests: so the tests labelled \"pipewire\" show as not run" >&2
 fi

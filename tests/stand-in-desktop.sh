@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs a command as from a terminal of a desktop that runs PulseAudio: a
-# session bus of its own, with a PulseAudio server on it (it takes the bus
-# name a PulseAudio takes) whose default sink is a null sink "speakers", and
-# PULSE_SERVER, PULSE_SINK and PULSE_SOURCE pointing at that server, as some
-# desktops and remote sound set-ups have them. With DESKTOP_PULSE_SERVER=unset
+# Runs a command as from a terminal of a desktop that runs PulseAudio (or,
+# where PulseAudio is not installed, PipeWire with its PulseAudio server, as
+# GNOME does): a session bus of its own, with the sound server on it (a
+# PulseAudio takes the bus name a PulseAudio takes) whose default sink is a
+# null sink "speakers", and PULSE_SERVER, PULSE_SINK and PULSE_SOURCE
+# pointing at that server, as some desktops and remote sound set-ups have
+# them. With DESKTOP_PULSE_SERVER=unset
 # PULSE_SERVER stays unset: the desktop's clients find the server in the
 # desktop's runtime folder, as on most desktops.
 #
@@ -27,20 +29,41 @@ for name in $(compgen -e); do
 done
 export XDG_RUNTIME_DIR=$DESKTOP_RUNTIME
 export DESKTOP_PULSE=unix:$XDG_RUNTIME_DIR/pulse/native
-mkdir -p "$XDG_RUNTIME_DIR/home"
-HOME=$XDG_RUNTIME_DIR/home setpriv --pdeathsig TERM pulseaudio -n --daemonize=no --exit-idle-time=-1 \
-  --disallow-exit --log-level=error -L module-native-protocol-unix -L "module-null-sink sink_name=speakers" \
-  >"$XDG_RUNTIME_DIR/pulseaudio.log" 2>&1 &
-server=$!
-trap 'kill $server 2>/dev/null; wait $server' EXIT
-
+home=$XDG_RUNTIME_DIR/home
+mkdir -p "$home/.config/wireplumber/main.lua.d"
+servers=()
+# A server of the desktop's, ended with this script.
+start() {
+  env -u DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/.config" PIPEWIRE_LOG_SYSTEMD=false \
+    setpriv --pdeathsig TERM "$@" >>"$XDG_RUNTIME_DIR/servers.log" 2>&1 &
+  servers+=($!)
+}
+trap 'kill "${servers[@]}" 2>/dev/null; wait "${servers[@]}"' EXIT
 desktop_pactl() { PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
-for _ in $(seq 200); do desktop_pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-if ! desktop_pactl set-default-sink speakers ||
-   ! dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
-       string:org.PulseAudio1 >/dev/null; then
-  echo "stand-in-desktop: the desktop's PulseAudio did not start:" >&2
-  cat "$XDG_RUNTIME_DIR/pulseaudio.log" >&2
+
+if command -v pulseaudio >/dev/null; then
+  start pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-level=error \
+    -L module-native-protocol-unix -L "module-null-sink sink_name=speakers"
+  owns_its_name() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetNameOwner \
+      string:org.PulseAudio1 >/dev/null
+  }
+else
+  # The machine's sound cards stay the real desktop's.
+  echo 'alsa_monitor.enabled = false' >"$home/.config/wireplumber/main.lua.d/51-no-devices.lua"
+  start pipewire
+  for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
+  start wireplumber
+  start pipewire-pulse
+  for _ in $(seq 200); do desktop_pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+  desktop_pactl load-module module-null-sink sink_name=speakers >/dev/null
+  owns_its_name() { true; }
+fi
+
+for _ in $(seq 200); do desktop_pactl set-default-sink speakers >/dev/null 2>&1 && break; sleep 0.1; done
+if ! desktop_pactl set-default-sink speakers || ! owns_its_name; then
+  echo "stand-in-desktop: the desktop's sound server did not start:" >&2
+  cat "$XDG_RUNTIME_DIR/servers.log" >&2
   exit 1
 fi
 

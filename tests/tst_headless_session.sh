@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The tests' sound session (scripts/headless-session.sh) on SOUND_SERVER,
-# started from a terminal of a desktop that runs PulseAudio
-# (stand-in-desktop.sh), with and without PULSE_SERVER: the server starts
-# and is all its command sees; the desktop's server and bus are left as
-# they were; PipeWire's session opens no device; nothing of a session runs
-# on after it, also when ctest's timeout stops it.
+# started from a terminal of a desktop (stand-in-desktop.sh), with and
+# without PULSE_SERVER, on a display of its own: the server starts and is
+# all its command sees; the command has no session bus, and its clients
+# start none (where dbus-x11 is installed, libdbus would start one on the
+# display); the desktop's server and bus are left as they were; PipeWire's
+# session opens no device; nothing of a session runs on after it, also when
+# ctest's timeout stops it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$here/../scripts/headless-session.sh
@@ -12,8 +14,10 @@ export SOUND_SERVER=${SOUND_SERVER:-pulseaudio}
 server=$SOUND_SERVER
 
 if [ -z "${DESKTOP_RUNTIME:-}" ]; then
-  "$session" --check || exit 77
-  rc=0
+  "$session" --check
+  rc=$?
+  # 77: the server's programs are missing; anything else is a failure.
+  [ $rc -eq 0 ] || exit $rc
   for pulse_server in set unset; do
     DESKTOP_PULSE_SERVER=$pulse_server "$here/stand-in-desktop.sh" "$0" || rc=1
   done
@@ -50,6 +54,11 @@ session_processes() {
   grep -l -s -a -F "XDG_RUNTIME_DIR=$1" /proc/[0-9]*/environ | cut -d/ -f3
 }
 
+# A bus that libdbus starts for a client on the display is recorded in the
+# home folder.
+autolaunched_buses() { ls "$HOME/.dbus/session-bus" 2>/dev/null; }
+buses_before=$(autolaunched_buses)
+
 # What a session's command sees, written to files in $work.
 cat >"$work/inside.sh" <<'EOF'
 echo "$XDG_RUNTIME_DIR" >"$WORK/runtime"
@@ -71,6 +80,7 @@ check "its clients reach its own server" grep -qxF "Server String: unix:$runtime
 check "its server plays to vsink by default" grep -qx "Default Sink: vsink" "$work/info"
 check "the desktop's sink is not there" bash -c "! grep -q speakers '$work/sinks'"
 check "the command sees no session bus" test ! -e "$work/bus"
+check "no session bus was started on the display" test "$(autolaunched_buses)" = "$buses_before"
 check "the desktop is as it was" test "$(desktop_state)" = "$before"
 check "nothing of the session runs on" test -z "$(session_processes "$runtime")"
 if [ "$server" = pipewire ]; then
@@ -80,19 +90,24 @@ if [ "$server" = pipewire ]; then
     bash -c "grep -q libspa-support '$work/plugins' && ! grep -E -q 'alsa|v4l2|libcamera|bluez' '$work/plugins'"
 fi
 
-# A session stopped by ctest's timeout takes its servers with it.
-cat >"$work/CTestTestfile.cmake" <<EOF
-add_test(session "$session" bash -c "echo \$XDG_RUNTIME_DIR >$work/runtime; exec sleep 60")
-set_tests_properties(session PROPERTIES TIMEOUT 5 ENVIRONMENT "SOUND_SERVER=$server")
+# A session stopped by ctest's timeout takes its servers with it. The
+# timeout runs from the moment the session's command has started, however
+# long the servers took to start on a busy machine. (Once a test is enough.)
+if [ "${DESKTOP_PULSE_SERVER:-set}" = set ]; then
+  cat >"$work/CTestTestfile.cmake" <<EOF
+add_test(session "$session" bash -c "echo \$XDG_RUNTIME_DIR >$work/runtime; echo session-started; exec sleep 600")
+set_tests_properties(session PROPERTIES TIMEOUT 120 TIMEOUT_AFTER_MATCH "2;session-started"
+                     ENVIRONMENT "SOUND_SERVER=$server")
 EOF
-rm -f "$work/runtime"
-ctest --test-dir "$work" >"$work/ctest.log" 2>&1
-check "ctest stops the session at its timeout" grep -q Timeout "$work/ctest.log"
-runtime=$(cat "$work/runtime" 2>/dev/null)
-check "the session had started" test -n "$runtime"
-check "nothing of the stopped session runs on" test -z "$(session_processes "$runtime")"
-# A killed session cannot remove its folder.
-[ -n "$runtime" ] && rm -rf "$runtime"
+  rm -f "$work/runtime"
+  ctest --test-dir "$work" >"$work/ctest.log" 2>&1
+  check "ctest stops the session at its timeout" grep -q Timeout "$work/ctest.log"
+  runtime=$(cat "$work/runtime" 2>/dev/null)
+  check "the session had started" test -n "$runtime"
+  check "nothing of the stopped session runs on" test -z "$(session_processes "$runtime")"
+  # A killed session cannot remove its folder.
+  [ -n "$runtime" ] && rm -rf "$runtime"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

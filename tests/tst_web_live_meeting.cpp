@@ -273,6 +273,9 @@ void TestLiveMeeting::init()
 {
     if (!m_noMic.isEmpty())
         QSKIP(qPrintable(m_noMic));
+    // No capture runs yet: what an earlier test fed after its capture ended
+    // must not stand in this one's way.
+    m_mic.discardUnread();
     // The window's monitor plays to the output that is the default when
     // the window is made.
     m_card.reset();

@@ -8,6 +8,7 @@
 #include "FileModes.h"
 #include "MainWndFixture.h"
 #include "MicrophonePipe.h"
+#include "SoundServer.h"
 #include "Speech/RecordPlayer.h"
 #include "UiHelper.h"
 #include "item/CanHuiRenListItem.h"
@@ -373,6 +374,9 @@ void TestMainWndCanHuiRen::recordedSampleIsUploadedAndRegistered()
 {
     if (!m_noMic.isEmpty())
         QSKIP(qPrintable(m_noMic));
+    // The sample must hold exactly what the microphone was fed.
+    if (SoundServer::isPipeWire())
+        QSKIP("needs exact microphone input: PipeWire's pipe source sends silence while its FIFO is empty");
     openPage();
     click("btnCanHuiRenCreate");
     const QString newId = w<QLineEdit>("txtCanHuiRenNewId")->text();

@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 MicrophonePipe::~MicrophonePipe()
 {
     if (m_fifo.isOpen())
@@ -19,4 +22,15 @@ QString MicrophonePipe::open()
     if (!m_fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("cannot open ") + fifo;
     return QString();
+}
+
+void MicrophonePipe::discardUnread()
+{
+    const int fd = ::open(QFile::encodeName(m_fifo.fileName()).constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    char bytes[4096];
+    while (::read(fd, bytes, sizeof bytes) > 0) {
+    }
+    ::close(fd);
 }

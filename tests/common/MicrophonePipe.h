@@ -15,6 +15,10 @@ public:
     // Empty on success, else why the pipe is not there (a reason to skip).
     QString open();
     qint64 write(const QByteArray &pcm) { return m_fifo.write(pcm); }
+    // Drops what the pipe still holds. PipeWire's pipe source reads its
+    // FIFO only while a capture runs: bytes written after the last one
+    // ended stay there, and once the pipe is full a write waits for good.
+    void discardUnread();
     // `ms` milliseconds of a loud square tone in that format.
     static QByteArray tone(int ms)
     {

@@ -14,7 +14,7 @@
 #   part-way and the next run finishes the job.
 set -euo pipefail
 
-# An entry "a|b" is one need that either package meets: one already
+# An entry "a | b" is one need that either package meets: one already
 # installed is used, else the first that installs without removing anything.
 packages=(
   # build
@@ -22,7 +22,7 @@ packages=(
   qtmultimedia5-dev libqt5multimedia5-plugins qtwebengine5-dev libqt5webchannel5-dev
   libqt5svg5-dev qttools5-dev qttools5-dev-tools libqcustomplot-dev libqt5sql5-sqlite
   libcpp-httplib-dev qtkeychain-qt5-dev zlib1g-dev libpulse-dev libzip-dev
-  "libcurl4-openssl-dev|libcurl4-gnutls-dev"
+  "libcurl4-openssl-dev | libcurl4-gnutls-dev"
   # Qt's window-system queue (<qpa/qwindowsysteminterface.h>): the tests' and benchmarks'
   # input probe sends clicks and keys the way the display server's come, so that they wait
   # in the queue while a request holds the window, as a user's would
@@ -43,7 +43,7 @@ test_packages=(
   # session buses (dbus-run-session, dbus-send) and a keyring on them
   trayer pulseaudio-utils dbus-daemon dbus-bin gnome-keyring
   # reading exported Word documents, as a Word user would
-  python3-docx "libreoffice-writer-nogui|libreoffice-writer"
+  python3-docx "libreoffice-writer-nogui | libreoffice-writer"
   # the upload benchmark's baseline
   curl
 )
@@ -83,12 +83,12 @@ new_packages() {
   simulate "$@" | awk '$1 == "Inst" && $3 !~ /^\[/ { print $2 }'
 }
 
-# The package to install for an entry "a|b" that none of its packages
+# The package to install for an entry "a | b" that none of its packages
 # meets yet: the first that installs without removing anything (else the
 # first, whose removals are then reported).
 choose() {
   local alternatives p
-  IFS='|' read -r -a alternatives <<<"$1"
+  read -r -a alternatives <<<"${1//|/ }"
   for p in "${alternatives[@]}"; do
     [ -z "$(removals "$p")" ] && { echo "$p"; return 0; }
   done
@@ -174,7 +174,7 @@ fi
 wanted=()
 for entry in "${packages[@]}"; do
   met=false
-  IFS='|' read -r -a alternatives <<<"$entry"
+  read -r -a alternatives <<<"${entry//|/ }"
   for p in "${alternatives[@]}"; do installed "$p" && met=true; done
   $met || wanted+=("$entry")
 done

@@ -14,15 +14,18 @@
 # XDG_RUNTIME_DIR and DBUS_SESSION_BUS_ADDRESS.
 set -uo pipefail
 
-if [ -z "${DESKTOP_RUNTIME:-}" ]; then
+# A desktop of its own also when it runs from within another (the test of
+# the sound session runs one, and the suite may run from one).
+if [ "${1:-}" != --on-its-bus ]; then
   DESKTOP_RUNTIME=$(mktemp -d)
   chmod 700 "$DESKTOP_RUNTIME"
   export DESKTOP_RUNTIME
-  dbus-run-session -- "$0" "$@"
+  dbus-run-session -- "$0" --on-its-bus "$@"
   rc=$?
   rm -rf "$DESKTOP_RUNTIME"
   exit $rc
 fi
+shift
 
 for name in $(compgen -e); do
   case $name in PULSE_* | PIPEWIRE_*) unset "$name" ;; esac

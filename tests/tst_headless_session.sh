@@ -13,13 +13,13 @@ session=$here/../scripts/headless-session.sh
 export SOUND_SERVER=${SOUND_SERVER:-pulseaudio}
 server=$SOUND_SERVER
 
-if [ -z "${DESKTOP_RUNTIME:-}" ]; then
+if [ "${1:-}" != --on-the-desktop ]; then
   "$session" --check
   rc=$?
   # 77: the server's programs are missing; anything else is a failure.
   [ $rc -eq 0 ] || exit $rc
   for pulse_server in set unset; do
-    DESKTOP_PULSE_SERVER=$pulse_server "$here/stand-in-desktop.sh" "$0" || rc=1
+    DESKTOP_PULSE_SERVER=$pulse_server "$here/stand-in-desktop.sh" "$0" --on-the-desktop || rc=1
   done
   exit $rc
 fi

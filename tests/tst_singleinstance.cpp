@@ -133,6 +133,11 @@ void TestSingleInstance::withoutRuntimeFolderAPrivateOneIsMade()
     QTemporaryDir work;
     QTemporaryDir temp;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The session's bus socket, which answers no one, stays where the probe
+    // looks for a bus: with a display and none found, libdbus would start a
+    // bus of its own (dbus-launch, where dbus-x11 is installed).
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=%1/bus").arg(qEnvironmentVariable("XDG_RUNTIME_DIR")));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("TMPDIR"), temp.path());
     {

@@ -495,11 +495,18 @@ void TestAudioStreamPlayer::oddPieceIsPlayedAndLetsTheProgramQuit()
     const QString noSink = onCard ? card.startCard(128) : sink.start();
     if (!noSink.isEmpty())
         QSKIP(qPrintable(noSink));
+    QElapsedTimer sinceMark;
     sink.mark();
+    sinceMark.start();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QSignalSpy finished(&child, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     child.start(QCoreApplication::applicationFilePath(), {kOddPieceChild});
-    const bool quit = child.waitForFinished(30000);
+    // Waited for with the events running, so that the listener reads the
+    // sink as it plays: blocked in waitForFinished, it reads nothing, parec's
+    // pipe is full after less than two seconds and the listener falls behind
+    // the sink; the child's last sound then comes in after the verdict.
+    const bool quit = QTest::qWaitFor([&] { return !finished.isEmpty(); }, 30000);
     if (!quit) {
         child.kill();
         child.waitForFinished();
@@ -513,8 +520,13 @@ void TestAudioStreamPlayer::oddPieceIsPlayedAndLetsTheProgramQuit()
         QVERIFY(card.waitForSound(recording.size() / 2, 5000));
         parting = SinkListener::partingFrom(SinkListener::withoutSilence(card.played()), recording);
     } else {
-        QVERIFY(sink.waitForSilence(100, 5000));
-        parting = SinkListener::partingOfHeard(sink.heardSinceMark(), recording);
+        // The child quit once it had played all: the sink played it before
+        // then. What the sink played until then is heard once the listener
+        // has heard that long, and the cycle it is handed at once (a silence
+        // heard at the end proves nothing: the sink plays silence while the
+        // server holds the piece's last audio).
+        parting = SinkListener::partingOfHeard(
+            sink.heardAfterMark(int(sinceMark.elapsed()) + SoundServer::cycleMs() + 300), recording);
     }
     QVERIFY2(parting.isEmpty(), qPrintable(parting));
 }

@@ -10,6 +10,9 @@
 // (raw s16le, 16 kHz, mono): when sound first comes after a moment marked,
 // which second of a segmented recording it comes from, whether it goes on
 // or breaks off after a first burst, and all that was heard after the mark.
+// It reads what parec hands over as the events run: while they are held
+// up (a blocking waitForFinished), parec's pipe is full within two seconds
+// and what is heard falls behind what the sink plays.
 // Needs the sound server that scripts/headless-session.sh starts.
 class SinkListener : public QObject
 {

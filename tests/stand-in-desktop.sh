@@ -42,7 +42,9 @@ start() {
   servers+=($!)
 }
 trap 'kill "${servers[@]}" 2>/dev/null; wait "${servers[@]}"' EXIT
-desktop_pactl() { PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
+# The desktop's own clients keep their cookie in the desktop's home
+# ($DESKTOP_RUNTIME/home), not in the user's.
+desktop_pactl() { XDG_CONFIG_HOME=$home/.config PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
 
 if command -v pulseaudio >/dev/null; then
   start pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-level=error \

@@ -40,11 +40,14 @@ check() {
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The desktop's clients, as stand-in-desktop.sh has them.
+desktop_pactl() { XDG_CONFIG_HOME=$DESKTOP_RUNTIME/home/.config PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
+
 # What the desktop's server and bus hold, as its own clients see them.
 desktop_state() {
-  PULSE_SERVER=$DESKTOP_PULSE pactl list short modules
-  PULSE_SERVER=$DESKTOP_PULSE pactl get-default-sink
-  PULSE_SERVER=$DESKTOP_PULSE pactl get-default-source
+  desktop_pactl list short modules
+  desktop_pactl get-default-sink
+  desktop_pactl get-default-source
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames |
     grep -o 'string "[^:][^"]*"' | sort
 }

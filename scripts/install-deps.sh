@@ -157,18 +157,39 @@ finish_record() {
   done
   if [ ${#pending[@]} -eq 0 ]; then
     $SUDO rm -f "$record"
+    $SUDO rmdir "$state_dir" 2>/dev/null || true
   else
     printf 'token %s\n%s\n' "$token" "${pending[@]}" | $SUDO tee "$record" >/dev/null
   fi
 }
 
-# An earlier version kept a list of everything installed before it; what was
-# installed since is no longer taken for its own.
-$SUDO rm -f "$state_dir/installed-before"
-if [ -n "$($SUDO ls "$record" 2>/dev/null)" ]; then
-  echo "Finishing the install that an earlier run began, and turning its services off"
-  $SUDO dpkg --configure -a || true
-  finish_record
+# Drops the sound server groups whose install, beside the rest, would
+# remove a package, and says so.
+leave_out_conflicting_servers() {
+  local group gone kept=()
+  for group in "${missing_servers[@]}"; do
+    # shellcheck disable=SC2086
+    gone=$(removals "${missing[@]}" $group)
+    if [ -z "$gone" ]; then
+      kept+=("$group")
+    else
+      echo "Not installing ${group// /, }: that would remove ${gone% }." >&2
+    fi
+  done
+  missing_servers=("${kept[@]}")
+}
+
+# The folder is there only while a record is (sudo is asked only then).
+if [ -d "$state_dir" ]; then
+  # An earlier version kept a list of everything installed before it; what
+  # was installed since is no longer taken for its own.
+  $SUDO rm -f "$state_dir/installed-before"
+  if $SUDO test -e "$record"; then
+    echo "Finishing the install that an earlier run began, and turning its services off"
+    $SUDO dpkg --configure -a || true
+    finish_record
+  fi
+  $SUDO rmdir "$state_dir" 2>/dev/null || true
 fi
 
 wanted=()
@@ -184,25 +205,24 @@ if $with_tests; then
     for p in $group; do installed "$p" || { missing_servers+=("$group"); break; }; done
   done
 fi
+missing=()
+# Where only a sound server is missing that cannot be installed (GNOME's
+# PipeWire excludes PulseAudio), the package lists at hand say so: no
+# update, and no sudo, on every run.
+[ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers
 [ ${#wanted[@]} -eq 0 ] && [ ${#missing_servers[@]} -eq 0 ] && exit 0
 
 $SUDO apt-get update -qq
-missing=()
 for entry in "${wanted[@]}"; do missing+=("$(choose "$entry")"); done
 gone=$(removals "${missing[@]}")
 if [ -n "$gone" ]; then
   echo "Installing ${missing[*]} would remove ${gone% }; this set-up removes no package." >&2
   exit 1
 fi
+leave_out_conflicting_servers
 for group in "${missing_servers[@]}"; do
-  # shellcheck disable=SC2086
-  gone=$(removals "${missing[@]}" $group)
-  if [ -z "$gone" ]; then
-    # shellcheck disable=SC2206
-    missing+=($group)
-  else
-    echo "Not installing ${group// /, }: that would remove ${gone% }." >&2
-  fi
+  # shellcheck disable=SC2206
+  missing+=($group)
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

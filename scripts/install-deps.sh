@@ -137,7 +137,7 @@ installed_by_user_since() {
         sub(/^[A-Za-z]+: /, "")
         n = split($0, parts, /\), /)
         for (i = 1; i <= n; i++) { split(parts[i], name, /:| /); print name[1] }
-      }' | sort -u
+      }'
 }
 
 # Turns off the services of what the recorded run installed, and keeps the

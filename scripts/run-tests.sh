@@ -13,7 +13,7 @@ BUILD_DIR=$build "$root/scripts/build.sh"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 if ! SOUND_SERVER=pulseaudio "$root/scripts/headless-session.sh" --check 2>/dev/null; then
   echo "run-tests: PulseAudio is not installed: the tests' sound sessions run on PipeWire, and the" \
-       "tests that need PulseAudio's own sinks say they were skipped" >&2
+       "tests that need what only PulseAudio has show as not run" >&2
 fi
 if ! SOUND_SERVER=pipewire "$root/scripts/headless-session.sh" --check; then
   echo "run-tests: so the tests labelled \"pipewire\" show as not run" >&2

@@ -119,8 +119,7 @@ start_pulseaudio() {
 
 start_pipewire() {
   local rate=${SOUND_RATE:-16000} config=$own/config
-  mkdir -p "$config/pipewire/pipewire.conf.d" "$config/wireplumber/main.lua.d" \
-    "$config/wireplumber/bluetooth.lua.d"
+  mkdir -p "$config/pipewire/pipewire.conf.d"
   # Made before any client runs: pipewire-pulse fails to start when a
   # client's library makes this folder between its look and its mkdir.
   mkdir -m 700 "$PULSE_RUNTIME_PATH"
@@ -136,11 +135,7 @@ start_pipewire() {
   printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ]
     default.clock.quantum = %s default.clock.min-quantum = %s default.clock.max-quantum = %s }\n' \
     "$rate" "$rate" "$quantum" "$quantum" "$quantum" >"$config/pipewire/pipewire.conf.d/rate.conf"
-  # The stock session manager takes every card, camera and Bluetooth device
-  # it finds; on a desktop those are the desktop's.
-  printf 'alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\nlibcamera_monitor.enabled = false\n' \
-    >"$config/wireplumber/main.lua.d/51-no-devices.lua"
-  echo 'bluez_monitor.enabled = false' >"$config/wireplumber/bluetooth.lua.d/51-no-devices.lua"
+  "$(dirname "$0")/wireplumber-no-devices.sh" "$config"
   start_bus || return 1
   start pipewire
   for _ in $(seq 200); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.1; done

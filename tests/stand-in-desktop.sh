@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command as from a terminal of a desktop that runs PulseAudio (or,
-# where PulseAudio is not installed, PipeWire with its PulseAudio server, as
-# GNOME does): a session bus of its own, with the sound server on it (a
+# where PulseAudio is not installed or DESKTOP_SOUND_SERVER=pipewire says so,
+# PipeWire with its PulseAudio server, as GNOME does, whose WirePlumber
+# leaves the machine's sound cards, cameras and Bluetooth devices to the real
+# desktop): a session bus of its own, with the sound server on it (a
 # PulseAudio takes the bus name a PulseAudio takes) whose default sink is a
 # null sink "speakers", and PULSE_SERVER, PULSE_SINK and PULSE_SOURCE
 # pointing at that server, as some desktops and remote sound set-ups have
@@ -33,7 +35,7 @@ done
 export XDG_RUNTIME_DIR=$DESKTOP_RUNTIME
 export DESKTOP_PULSE=unix:$XDG_RUNTIME_DIR/pulse/native
 home=$XDG_RUNTIME_DIR/home
-mkdir -p "$home/.config/wireplumber/main.lua.d"
+mkdir -p "$home/.config"
 servers=()
 # A server of the desktop's, ended with this script.
 start() {
@@ -46,7 +48,9 @@ trap 'kill "${servers[@]}" 2>/dev/null; wait "${servers[@]}"' EXIT
 # ($DESKTOP_RUNTIME/home), not in the user's.
 desktop_pactl() { XDG_CONFIG_HOME=$home/.config PULSE_SERVER=$DESKTOP_PULSE pactl "$@"; }
 
-if command -v pulseaudio >/dev/null; then
+server=${DESKTOP_SOUND_SERVER:-pulseaudio}
+command -v pulseaudio >/dev/null || server=pipewire
+if [ "$server" = pulseaudio ]; then
   start pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --log-level=error \
     -L module-native-protocol-unix -L "module-null-sink sink_name=speakers"
   owns_its_name() {
@@ -54,8 +58,7 @@ if command -v pulseaudio >/dev/null; then
       string:org.PulseAudio1 >/dev/null
   }
 else
-  # The machine's sound cards stay the real desktop's.
-  echo 'alsa_monitor.enabled = false' >"$home/.config/wireplumber/main.lua.d/51-no-devices.lua"
+  "$(dirname "$0")/../scripts/wireplumber-no-devices.sh" "$home/.config"
   start pipewire
   for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
   start wireplumber

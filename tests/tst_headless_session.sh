@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The tests' sound session (scripts/headless-session.sh) on SOUND_SERVER,
-# started from a terminal of a desktop (stand-in-desktop.sh), with and
-# without PULSE_SERVER, on a display of its own: the server starts and is
+# started from a terminal of a desktop (stand-in-desktop.sh) with
+# PULSE_SERVER on a desktop of the same server, and without it on the
+# machine's usual desktop, on a display of its own: the server starts and is
 # all its command sees; the command has no session bus, and its clients
 # start none (where dbus-x11 is installed, libdbus would start one on the
-# display); the desktop's server and bus are left as they were; PipeWire's
-# session opens no device; nothing of a session runs on after it, also when
-# ctest's timeout stops it.
+# display); the desktop's server and bus are left as they were; neither
+# the session's PipeWire nor the stand-in desktop's opens a device; nothing
+# of a session runs on after it, also when ctest's timeout stops it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$here/../scripts/headless-session.sh
@@ -18,9 +19,8 @@ if [ "${1:-}" != --on-the-desktop ]; then
   rc=$?
   # 77: the server's programs are missing; anything else is a failure.
   [ $rc -eq 0 ] || exit $rc
-  for pulse_server in set unset; do
-    DESKTOP_PULSE_SERVER=$pulse_server "$here/stand-in-desktop.sh" "$0" --on-the-desktop || rc=1
-  done
+  DESKTOP_PULSE_SERVER=set DESKTOP_SOUND_SERVER=$server "$here/stand-in-desktop.sh" "$0" --on-the-desktop || rc=1
+  DESKTOP_PULSE_SERVER="unset" "$here/stand-in-desktop.sh" "$0" --on-the-desktop || rc=1
   exit $rc
 fi
 
@@ -56,6 +56,11 @@ desktop_state() {
 session_processes() {
   grep -l -s -a -F "XDG_RUNTIME_DIR=$1" /proc/[0-9]*/environ | cut -d/ -f3
 }
+# The device plugins of PipeWire's that they have loaded.
+device_plugins() {
+  for pid in "$@"; do grep -o -E 'libspa-(alsa|v4l2|libcamera|bluez)[a-z0-9-]*\.so' "/proc/$pid/maps"; done 2>/dev/null |
+    sort -u | tr '\n' ' '
+}
 
 # A bus that libdbus starts for a client on the display is recorded in the
 # home folder.
@@ -85,6 +90,9 @@ check "the desktop's sink is not there" bash -c "! grep -q speakers '$work/sinks
 check "the command sees no session bus" test ! -e "$work/bus"
 check "no session bus was started on the display" test "$(autolaunched_buses)" = "$buses_before"
 check "the desktop is as it was" test "$(desktop_state)" = "$before"
+# shellcheck disable=SC2046
+check "the desktop loads no device plugin: $(device_plugins $(session_processes "$DESKTOP_RUNTIME"))" \
+  test -z "$(device_plugins $(session_processes "$DESKTOP_RUNTIME"))"
 check "nothing of the session runs on" test -z "$(session_processes "$runtime")"
 if [ "$server" = pipewire ]; then
   check "PipeWire's session runs its servers" \

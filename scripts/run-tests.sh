@@ -18,5 +18,13 @@ fi
 if ! SOUND_SERVER=pipewire "$root/scripts/headless-session.sh" --check; then
   echo "run-tests: so the tests labelled \"pipewire\" show as not run" >&2
 fi
+rc=0
 "$root/scripts/headless-session.sh" \
-  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+  ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" "$@" || rc=$?
+# ctest shows no output of a test that did not run; its reason is in the log.
+awk '/^[0-9]+\/[0-9]+ Test: / { test = $3 }
+     /: not run: |session cannot start: / {
+       if (!shown++) print "Why tests did not run:"
+       print "  " test ": " (index($0, test ": ") == 1 ? substr($0, length(test) + 3) : $0) }' \
+  "$build/Testing/Temporary/LastTest.log" 2>/dev/null
+exit $rc

@@ -4,14 +4,21 @@
 # Debian 12, as root or through sudo, on a fresh machine or a desktop.
 #
 # It leaves a desktop as it was:
-# - it removes no package. Where a desktop already has a package that serves
-#   the same need as one on the list (LibreOffice Writer for its -nogui
-#   build, libcurl's GnuTLS development files for its OpenSSL ones), that
-#   one is used; a sound server is installed only where it removes nothing.
-# - the services that the packages it installs enable on install (a sound
-#   server, a keyring and agents for every user's session, boot scripts) are
-#   turned off again: theirs, and no other package's, also when a run stopped
-#   part-way and the next run finishes the job.
+# - it installs only what is missing, so apt's marks of what is there stay,
+#   and it removes no package. Where a desktop already has a package that
+#   serves the same need as one on the list (LibreOffice Writer for its
+#   -nogui build, libcurl's GnuTLS development files for its OpenSSL ones),
+#   that one is used; a sound server is installed only where it removes
+#   nothing.
+# - the services of the packages it installs itself (the systemd units and
+#   boot scripts that a sound server, a keyring and agents enable on
+#   install) are turned off again, and no other package's, also when a run
+#   stopped part-way and the next run finishes the job. Which packages a run
+#   installed, dpkg tells it as it installs them, whatever else installs
+#   packages meanwhile or later.
+# - one run at a time: a second waits for the first, then sees what is
+#   still missing.
+# It asks for sudo only where there is something to do, and then once.
 set -euo pipefail
 
 # An entry "a | b" is one need that either package meets: one already
@@ -60,39 +67,94 @@ with_tests=false
 [ "${1:-}" = "--tests" ] && with_tests=true
 $with_tests && packages+=("${test_packages[@]}")
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-# What a run installs, kept while it runs and until the services of what it
-# installed are off; read and written as root, whatever the user's umask.
 state_dir=/var/lib/varnexa-setup
-record=$state_dir/installing
+# The packages that runs of this set-up installed and dpkg has yet to set up
+# (they enable their services when set up, by a later run or by hand).
+record=$state_dir/installed
+# What dpkg does in the run under way, as it tells it.
+dpkg_log=$state_dir/dpkg-status
+lock=/run/varnexa-setup.lock
 
 installed() {
   dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
 }
 
-# What installing the packages would remove, and what it would newly
-# install (upgrades of installed packages are theirs already).
-simulate() {
-  apt-get install -s --no-install-recommends "$@" 2>/dev/null
-}
-removals() {
-  simulate "$@" | awk '$1 == "Remv" { print $2 }' | tr '\n' ' '
-}
-new_packages() {
-  simulate "$@" | awk '$1 == "Inst" && $3 !~ /^\[/ { print $2 }'
+# Fills wanted with the entries that no installed package meets, and servers
+# with the missing packages of each sound server group that lacks any.
+find_missing() {
+  local entry group p met absent
+  wanted=()
+  servers=()
+  for entry in "${packages[@]}"; do
+    met=false
+    for p in ${entry//|/ }; do installed "$p" && met=true; done
+    $met || wanted+=("$entry")
+  done
+  $with_tests || return 0
+  for group in "${sound_servers[@]}"; do
+    absent=""
+    for p in $group; do installed "$p" || absent+="$p "; done
+    [ -z "$absent" ] || servers+=("${absent% }")
+  done
 }
 
-# The package to install for an entry "a | b" that none of its packages
-# meets yet: the first that installs without removing anything (else the
-# first, whose removals are then reported).
-choose() {
-  local alternatives p
-  read -r -a alternatives <<<"${1//|/ }"
-  for p in "${alternatives[@]}"; do
-    [ -z "$(removals "$p")" ] && { echo "$p"; return 0; }
+# apt's plan for installing the packages, in $plan; fails where apt has none.
+plan_install() {
+  plan=$(apt-get install -s --no-install-recommends "$@" 2>&1)
+}
+removals() {
+  awk '$1 == "Remv" { printf "%s%s", sep, $2; sep = " " }' <<<"$plan"
+}
+# Says why apt cannot install the packages, in apt's own words, and stops.
+cannot_install() {
+  echo "install-deps: apt cannot install $*:" >&2
+  grep -v -E '^(Reading|Building) ' <<<"$plan" | sed 's/^/  /' >&2
+  exit 1
+}
+
+# Keeps in servers the sound server groups that install beside the chosen
+# packages without removing anything; what it leaves out, and why, goes to
+# left_out. Fails where apt cannot plan a group (the package lists are
+# missing or stale), leaving that group in $failed_group.
+leave_out_conflicting_servers() {
+  local group kept=()
+  left_out=""
+  for group in "${servers[@]}"; do
+    # shellcheck disable=SC2086
+    plan_install "${chosen[@]}" $group || { failed_group=$group; return 1; }
+    if [ -z "$(removals)" ]; then
+      kept+=("$group")
+    else
+      left_out+="Not installing ${group// /, }: that would remove $(removals)."$'\n'
+    fi
   done
-  echo "${alternatives[0]}"
+  servers=("${kept[@]}")
+}
+
+# Whether root has anything to do: an earlier run to finish, or a package
+# to install. Where only a sound server is missing that cannot be installed
+# (GNOME's PipeWire excludes PulseAudio), the package lists at hand say so.
+needs_root() {
+  [ -e "$record" ] || [ -e "$dpkg_log" ] && return 0
+  find_missing
+  [ ${#wanted[@]} -eq 0 ] || return 0
+  chosen=()
+  leave_out_conflicting_servers || return 0
+  [ ${#servers[@]} -eq 0 ] || return 0
+  printf '%s' "$left_out" >&2
+  return 1
+}
+
+# --- What follows runs as root. ---
+
+# One run at a time: what the first installs, the second then finds there.
+# Commands that may start a daemon run without the lock's descriptor, so
+# that no daemon holds the lock after the run.
+take_lock() {
+  exec 9>>"$lock"
+  flock -n 9 && return 0
+  echo "Waiting for another run of the set-up to finish"
+  flock 9
 }
 
 services_of() {
@@ -101,141 +163,124 @@ services_of() {
 }
 
 # systemd's units are turned off for every user's session and for the system
-# by their links, as systemctl disable does (a system without systemd has
-# no systemctl); boot scripts through update-rc.d.
+# by removing their links, as systemctl disable does (a system without
+# systemd has no systemctl); boot scripts through update-rc.d.
 disable_unit() {
-  [ -d "/etc/systemd/$1" ] && $SUDO find "/etc/systemd/$1" -type l -lname "*/$2" -delete
+  [ -d "/etc/systemd/$1" ] && find "/etc/systemd/$1" -type l -lname "*/$2" -delete
   return 0
 }
 turn_off_services() {
-  local package file
-  for package in "$@"; do
-    for file in $(services_of "$package"); do
-      case $file in
-        /etc/init.d/*) $SUDO update-rc.d "$(basename "$file")" disable >/dev/null 2>&1 || true ;;
-        */user/*) disable_unit user "$(basename "$file")" ;;
-        *) disable_unit system "$(basename "$file")" ;;
-      esac
-    done
+  local file
+  for file in $(services_of "$1"); do
+    case $file in
+      /etc/init.d/*) update-rc.d "$(basename "$file")" disable >/dev/null 2>&1 || true ;;
+      */user/*) disable_unit user "$(basename "$file")" ;;
+      *) disable_unit system "$(basename "$file")" ;;
+    esac
   done
 }
 
-# The record: a first line "token T", the mark on the run's apt command
-# line, then the packages the run set out to install.
-recorded_packages() { $SUDO cat "$record" 2>/dev/null | tail -n +2; }
-recorded_token() { $SUDO cat "$record" 2>/dev/null | awk 'NR == 1 { print $2 }'; }
-
-# The recorded packages that an apt run after the recorded one installed:
-# the user's (apt's history lists what each run sets out to install).
-installed_by_user_since() {
-  local token=$1
-  $SUDO cat /var/log/apt/history.log 2>/dev/null |
-    awk -v token="$token" '
-      /^Commandline:/ { ours = index($0, token) > 0; if (ours) after = 1; else if (after) later = 1; next }
-      /^Start-Date:/ { later = 0; next }
-      later && /^(Install|Reinstall):/ {
-        sub(/^[A-Za-z]+: /, "")
-        n = split($0, parts, /\), /)
-        for (i = 1; i <= n; i++) { split(parts[i], name, /:| /); print name[1] }
-      }'
-}
-
-# Turns off the services of what the recorded run installed, and keeps the
-# record only for its packages that dpkg has yet to set up (they enable
-# theirs when set up, by this set-up or by hand).
+# The packages that runs of this set-up installed: those recorded, and
+# those dpkg says the last run installed (a package it upgraded or set up
+# was there before it, and stays as it was). Their services are turned off;
+# those that dpkg has yet to set up stay in the record.
 finish_record() {
-  local token ours p pending=()
-  [ -n "$($SUDO cat "$record" 2>/dev/null)" ] || { $SUDO rm -f "$record"; return 0; }
-  token=$(recorded_token)
-  ours=$(comm -23 <(recorded_packages | LC_ALL=C sort -u) <(installed_by_user_since "$token" | LC_ALL=C sort -u))
-  # shellcheck disable=SC2086
-  turn_off_services $ours
-  for p in $ours; do
-    if dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q -E ' (unpacked|half-configured|triggers-awaited|triggers-pending|half-installed)$'; then
-      pending+=("$p")
-    fi
+  local p pending=()
+  for p in $({ cat "$record" 2>/dev/null; sed -n 's/^processing: install: \([^:]*\).*/\1/p' "$dpkg_log" 2>/dev/null; } |
+             LC_ALL=C sort -u); do
+    case $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) in
+      installed | triggers-awaited | triggers-pending) turn_off_services "$p" ;;
+      half-configured) turn_off_services "$p"; pending+=("$p") ;;
+      unpacked | half-installed) pending+=("$p") ;;
+    esac
   done
   if [ ${#pending[@]} -eq 0 ]; then
-    $SUDO rm -f "$record"
-    $SUDO rmdir "$state_dir" 2>/dev/null || true
+    rm -f "$record" "$dpkg_log"
+    rmdir "$state_dir" 2>/dev/null || true
   else
-    printf 'token %s\n%s\n' "$token" "${pending[@]}" | $SUDO tee "$record" >/dev/null
+    printf '%s\n' "${pending[@]}" >"$record.new"
+    mv "$record.new" "$record"
+    rm -f "$dpkg_log"
   fi
 }
 
-# Drops the sound server groups whose install, beside the rest, would
-# remove a package, and says so.
-leave_out_conflicting_servers() {
-  local group gone kept=()
-  for group in "${missing_servers[@]}"; do
-    # shellcheck disable=SC2086
-    gone=$(removals "${missing[@]}" $group)
-    if [ -z "$gone" ]; then
-      kept+=("$group")
-    else
-      echo "Not installing ${group// /, }: that would remove ${gone% }." >&2
+finish_earlier_run() {
+  [ -e "$record" ] || [ -e "$dpkg_log" ] || return 0
+  echo "Finishing the install that an earlier run began, and turning its services off"
+  dpkg --configure -a 9>&- || echo "install-deps: dpkg could not set up every package (its message above)" >&2
+  finish_record
+}
+
+update_lists() {
+  apt-get update -qq 9>&- || { echo "install-deps: updating the package lists failed (apt's message above)" >&2; exit 1; }
+}
+
+# Fills chosen with a package for each wanted entry: for "a | b", the first
+# that installs without removing anything (else the first, whose removals
+# are then reported).
+choose_packages() {
+  local entry p pick
+  chosen=()
+  [ ${#wanted[@]} -gt 0 ] || return 0
+  for entry in "${wanted[@]}"; do
+    pick=${entry%% *}
+    if [[ $entry == *"|"* ]]; then
+      for p in ${entry//|/ }; do
+        plan_install "$p" && [ -z "$(removals)" ] && { pick=$p; break; }
+      done
     fi
+    chosen+=("$pick")
   done
-  missing_servers=("${kept[@]}")
+  plan_install "${chosen[@]}" || cannot_install "${chosen[@]}"
+  if [ -n "$(removals)" ]; then
+    echo "install-deps: installing ${chosen[*]} would remove $(removals); this set-up removes no package." >&2
+    exit 1
+  fi
 }
 
-# The folder is there only while a record is (sudo is asked only then).
-if [ -d "$state_dir" ]; then
-  # An earlier version kept a list of everything installed before it; what
-  # was installed since is no longer taken for its own.
-  $SUDO rm -f "$state_dir/installed-before"
-  if $SUDO test -e "$record"; then
-    echo "Finishing the install that an earlier run began, and turning its services off"
-    $SUDO dpkg --configure -a || true
-    finish_record
+install_packages() {
+  echo "Installing: $*"
+  install -d -m 755 "$state_dir"
+  install -m 644 /dev/null "$dpkg_log"
+  trap finish_record EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  # dpkg's status lines name each package it installs ("processing:
+  # install: p" for one that was not there): the run's own, whoever else
+  # installs packages meanwhile or later. The last guard: no removal.
+  apt-get install -y -qq --no-install-recommends --no-remove -o DPkg::Lock::Timeout=300 \
+    -o "Dpkg::Options::=--status-logger=cat >>$dpkg_log" "$@" 9>&- ||
+    { echo "install-deps: installing failed (apt's message above)" >&2; exit 1; }
+}
+
+as_root() {
+  # sudo drops the variable from the caller's environment.
+  export DEBIAN_FRONTEND=noninteractive
+  umask 022
+  take_lock
+  finish_earlier_run
+  find_missing
+  [ ${#wanted[@]} -gt 0 ] || [ ${#servers[@]} -gt 0 ] || return 0
+  chosen=()
+  if [ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers && [ ${#servers[@]} -eq 0 ]; then
+    printf '%s' "$left_out" >&2
+    return 0
   fi
-  $SUDO rmdir "$state_dir" 2>/dev/null || true
-fi
-
-wanted=()
-for entry in "${packages[@]}"; do
-  met=false
-  read -r -a alternatives <<<"${entry//|/ }"
-  for p in "${alternatives[@]}"; do installed "$p" && met=true; done
-  $met || wanted+=("$entry")
-done
-missing_servers=()
-if $with_tests; then
-  for group in "${sound_servers[@]}"; do
-    for p in $group; do installed "$p" || { missing_servers+=("$group"); break; }; done
-  done
-fi
-missing=()
-# Where only a sound server is missing that cannot be installed (GNOME's
-# PipeWire excludes PulseAudio), the package lists at hand say so: no
-# update, and no sudo, on every run.
-[ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers
-[ ${#wanted[@]} -eq 0 ] && [ ${#missing_servers[@]} -eq 0 ] && exit 0
-
-$SUDO apt-get update -qq
-for entry in "${wanted[@]}"; do missing+=("$(choose "$entry")"); done
-gone=$(removals "${missing[@]}")
-if [ -n "$gone" ]; then
-  echo "Installing ${missing[*]} would remove ${gone% }; this set-up removes no package." >&2
-  exit 1
-fi
-leave_out_conflicting_servers
-for group in "${missing_servers[@]}"; do
+  # Lists that are missing or stale would fail the plan or the download.
+  update_lists
+  choose_packages
+  # shellcheck disable=SC2086
+  leave_out_conflicting_servers || cannot_install $failed_group
+  printf '%s' "$left_out" >&2
   # shellcheck disable=SC2206
-  missing+=($group)
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+  local all=("${chosen[@]}" ${servers[@]})
+  [ ${#all[@]} -gt 0 ] || return 0
+  plan_install "${all[@]}" || cannot_install "${all[@]}"
+  [ -z "$(removals)" ] || { echo "install-deps: installing ${all[*]} would remove $(removals)." >&2; exit 1; }
+  install_packages "${all[@]}"
+}
 
-echo "Installing: ${missing[*]}"
-token=varnexa-setup-$(date +%s)-$$
-$SUDO install -d -m 755 "$state_dir"
-{ echo "token $token"; new_packages "${missing[@]}"; } | $SUDO tee "$record" >/dev/null
-$SUDO chmod 644 "$record"
-trap finish_record EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-# The option marks this run in apt's history, where a later run finds which
-# of its packages the user installed since.
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends \
-  -o "Varnexa::Setup=$token" "${missing[@]}"
+needs_root || exit 0
+[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
+as_root

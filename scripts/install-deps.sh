@@ -43,7 +43,18 @@ packages=(
   nodejs
 )
 # A Node.js from elsewhere brings its own npm, which Debian's would conflict with.
-command -v npm >/dev/null || packages+=(npm)
+# The user's PATH decides (sudo's has none of the user's folders): the
+# answer goes through sudo as an argument.
+have_npm=false
+with_tests=false
+for arg; do
+  case $arg in
+    --tests) with_tests=true ;;
+    --have-npm) have_npm=true ;;
+  esac
+done
+command -v npm >/dev/null && have_npm=true
+$have_npm || packages+=(npm)
 
 test_packages=(
   # each test's display with a tray; the sound server's clients (pactl, parec); private
@@ -63,8 +74,6 @@ test_packages=(
 # not run.
 sound_servers=("pulseaudio" "pipewire pipewire-pulse wireplumber")
 
-with_tests=false
-[ "${1:-}" = "--tests" ] && with_tests=true
 $with_tests && packages+=("${test_packages[@]}")
 
 state_dir=/var/lib/varnexa-setup
@@ -73,10 +82,14 @@ state_dir=/var/lib/varnexa-setup
 record=$state_dir/installed
 # What dpkg does in the run under way, as it tells it.
 dpkg_log=$state_dir/dpkg-status
+# An earlier version's account, which could not tell its packages from the
+# user's: it goes, and their services stay as they are.
+old_record=$state_dir/installing
 lock=/run/varnexa-setup.lock
 
+# Installed and set up, whatever apt's wish for it (a held package too).
 installed() {
-  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+  dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -q -x -E 'installed|triggers-(awaited|pending)'
 }
 
 # Fills wanted with the entries that no installed package meets, and servers
@@ -113,19 +126,24 @@ cannot_install() {
 }
 
 # Keeps in servers the sound server groups that install beside the chosen
-# packages without removing anything; what it leaves out, and why, goes to
-# left_out. Fails where apt cannot plan a group (the package lists are
-# missing or stale), leaving that group in $failed_group.
+# packages and the groups kept before them without removing anything; what
+# it leaves out, and why, goes to left_out. With the lists at hand
+# ("--lists-at-hand") it fails where apt cannot plan a group, as the lists
+# may be missing or stale; with fresh lists such a group is left out, with
+# apt's words.
 leave_out_conflicting_servers() {
   local group kept=()
   left_out=""
   for group in "${servers[@]}"; do
-    # shellcheck disable=SC2086
-    plan_install "${chosen[@]}" $group || { failed_group=$group; return 1; }
-    if [ -z "$(removals)" ]; then
-      kept+=("$group")
-    else
+    # shellcheck disable=SC2068,SC2086
+    if ! plan_install "${chosen[@]}" ${kept[@]} $group; then
+      [ "${1:-}" = --lists-at-hand ] && return 1
+      left_out+="Not installing ${group// /, }: apt cannot install it:"$'\n'
+      left_out+=$(grep -v -E '^(Reading|Building) ' <<<"$plan" | sed 's/^/  /')$'\n'
+    elif [ -n "$(removals)" ]; then
       left_out+="Not installing ${group// /, }: that would remove $(removals)."$'\n'
+    else
+      kept+=("$group")
     fi
   done
   servers=("${kept[@]}")
@@ -135,11 +153,11 @@ leave_out_conflicting_servers() {
 # to install. Where only a sound server is missing that cannot be installed
 # (GNOME's PipeWire excludes PulseAudio), the package lists at hand say so.
 needs_root() {
-  [ -e "$record" ] || [ -e "$dpkg_log" ] && return 0
+  [ -e "$record" ] || [ -e "$dpkg_log" ] || [ -e "$old_record" ] && return 0
   find_missing
   [ ${#wanted[@]} -eq 0 ] || return 0
   chosen=()
-  leave_out_conflicting_servers || return 0
+  leave_out_conflicting_servers --lists-at-hand || return 0
   [ ${#servers[@]} -eq 0 ] || return 0
   printf '%s' "$left_out" >&2
   return 1
@@ -173,7 +191,9 @@ turn_off_services() {
   local file
   for file in $(services_of "$1"); do
     case $file in
-      /etc/init.d/*) update-rc.d "$(basename "$file")" disable >/dev/null 2>&1 || true ;;
+      /etc/init.d/*)
+        update-rc.d "$(basename "$file")" disable >/dev/null ||
+          echo "install-deps: could not turn off the boot script $file" >&2 ;;
       */user/*) disable_unit user "$(basename "$file")" ;;
       *) disable_unit system "$(basename "$file")" ;;
     esac
@@ -186,7 +206,7 @@ turn_off_services() {
 # those that dpkg has yet to set up stay in the record.
 finish_record() {
   local p pending=()
-  for p in $({ cat "$record" 2>/dev/null; sed -n 's/^processing: install: \([^:]*\).*/\1/p' "$dpkg_log" 2>/dev/null; } |
+  for p in $({ cat "$record" 2>/dev/null; sed -n 's/^processing: install: //p' "$dpkg_log" 2>/dev/null; } |
              LC_ALL=C sort -u); do
     case $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) in
       installed | triggers-awaited | triggers-pending) turn_off_services "$p" ;;
@@ -204,11 +224,18 @@ finish_record() {
   fi
 }
 
+# While dpkg cannot set up what an earlier run unpacked (its lock may still
+# be held by that run's apt, which goes on when only the script was
+# killed), the account stays as it is, and this run's end finishes it.
 finish_earlier_run() {
-  [ -e "$record" ] || [ -e "$dpkg_log" ] || return 0
+  rm -f "$old_record" "$state_dir/installed-before"
+  [ -e "$record" ] || [ -e "$dpkg_log" ] || { rmdir "$state_dir" 2>/dev/null || true; return 0; }
   echo "Finishing the install that an earlier run began, and turning its services off"
-  dpkg --configure -a 9>&- || echo "install-deps: dpkg could not set up every package (its message above)" >&2
-  finish_record
+  if dpkg --configure -a 9>&-; then
+    finish_record
+  else
+    echo "install-deps: dpkg could not set up every package (its message above); what an earlier run installed keeps its services until it can" >&2
+  fi
 }
 
 update_lists() {
@@ -241,16 +268,20 @@ choose_packages() {
 install_packages() {
   echo "Installing: $*"
   install -d -m 755 "$state_dir"
-  install -m 644 /dev/null "$dpkg_log"
+  : >>"$dpkg_log"
   trap finish_record EXIT
   trap 'exit 129' HUP
   trap 'exit 130' INT
   trap 'exit 143' TERM
   # dpkg's status lines name each package it installs ("processing:
   # install: p" for one that was not there): the run's own, whoever else
-  # installs packages meanwhile or later. The last guard: no removal.
+  # installs packages meanwhile or later; a logger that cannot write still
+  # reads them, as dpkg stops when its logger does. A package that comes
+  # back with its configuration edited keeps it, unasked. The last guard:
+  # no removal.
   apt-get install -y -qq --no-install-recommends --no-remove -o DPkg::Lock::Timeout=300 \
-    -o "Dpkg::Options::=--status-logger=cat >>$dpkg_log" "$@" 9>&- ||
+    -o "Dpkg::Options::=--status-logger=cat >>$dpkg_log || cat >/dev/null" \
+    -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "$@" 9>&- ||
     { echo "install-deps: installing failed (apt's message above)" >&2; exit 1; }
 }
 
@@ -263,15 +294,14 @@ as_root() {
   find_missing
   [ ${#wanted[@]} -gt 0 ] || [ ${#servers[@]} -gt 0 ] || return 0
   chosen=()
-  if [ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers && [ ${#servers[@]} -eq 0 ]; then
+  if [ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers --lists-at-hand && [ ${#servers[@]} -eq 0 ]; then
     printf '%s' "$left_out" >&2
     return 0
   fi
   # Lists that are missing or stale would fail the plan or the download.
   update_lists
   choose_packages
-  # shellcheck disable=SC2086
-  leave_out_conflicting_servers || cannot_install $failed_group
+  leave_out_conflicting_servers
   printf '%s' "$left_out" >&2
   # shellcheck disable=SC2206
   local all=("${chosen[@]}" ${servers[@]})
@@ -282,5 +312,8 @@ as_root() {
 }
 
 needs_root || exit 0
-[ "$(id -u)" -eq 0 ] || exec sudo "$0" "$@"
+if [ "$(id -u)" -ne 0 ]; then
+  $have_npm && set -- "$@" --have-npm
+  exec sudo "$BASH" "$(readlink -f "$0")" "$@"
+fi
 as_root

@@ -200,14 +200,24 @@ turn_off_services() {
   done
 }
 
-# The packages that runs of this set-up installed: those recorded, and
-# those dpkg says the last run installed (a package it upgraded or set up
-# was there before it, and stays as it was). Their services are turned off;
-# those that dpkg has yet to set up stay in the record.
+# The packages that dpkg says the last run unpacked where there was none
+# ("processing: install", then "unpacked"; a package it upgraded or set up
+# was there before it, and one it began to install but never unpacked, a
+# killed run's, may be the user's by now).
+unpacked_by_last_run() {
+  awk '$1 == "processing:" && $2 == "install:" { new[$3] = 1 }
+       $1 == "status:" && ($3 == "half-installed" || $3 == "unpacked") {
+         name = substr($2, 1, length($2) - 1)
+         if (name in new) print name
+       }' "$dpkg_log" 2>/dev/null
+}
+
+# The packages that runs of this set-up installed, recorded or the last
+# run's, have their services turned off; those that dpkg has yet to set up
+# stay in the record.
 finish_record() {
   local p pending=()
-  for p in $({ cat "$record" 2>/dev/null; sed -n 's/^processing: install: //p' "$dpkg_log" 2>/dev/null; } |
-             LC_ALL=C sort -u); do
+  for p in $({ cat "$record" 2>/dev/null; unpacked_by_last_run; } | LC_ALL=C sort -u); do
     case $(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null) in
       installed | triggers-awaited | triggers-pending) turn_off_services "$p" ;;
       half-configured) turn_off_services "$p"; pending+=("$p") ;;

@@ -91,8 +91,8 @@ check "the command sees no session bus" test ! -e "$work/bus"
 check "no session bus was started on the display" test "$(autolaunched_buses)" = "$buses_before"
 check "the desktop is as it was" test "$(desktop_state)" = "$before"
 # shellcheck disable=SC2046
-check "the desktop loads no device plugin: $(device_plugins $(session_processes "$DESKTOP_RUNTIME"))" \
-  test -z "$(device_plugins $(session_processes "$DESKTOP_RUNTIME"))"
+desktop_devices=$(device_plugins $(session_processes "$DESKTOP_RUNTIME"))
+check "the desktop loads no device plugin: $desktop_devices" test -z "$desktop_devices"
 check "nothing of the session runs on" test -z "$(session_processes "$runtime")"
 if [ "$server" = pipewire ]; then
   check "PipeWire's session runs its servers" \

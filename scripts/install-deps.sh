@@ -85,7 +85,13 @@ dpkg_log=$state_dir/dpkg-status
 # An earlier version's account, which could not tell its packages from the
 # user's: it goes, and their services stay as they are.
 old_record=$state_dir/installing
-lock=/run/varnexa-setup.lock
+# The lock lies in a folder that only root may enter: flock gives a shared
+# lock on a file opened only for reading, so a lock that other users could
+# open, any of them could hold for ever, and every run would wait on it.
+lock_dir=/run/varnexa-setup
+lock=$lock_dir/lock
+# An earlier version's lock, which every user could open.
+old_lock=/run/varnexa-setup.lock
 
 # Installed and set up, whatever apt's wish for it (a held package too).
 installed() {
@@ -169,6 +175,8 @@ needs_root() {
 # Commands that may start a daemon run without the lock's descriptor, so
 # that no daemon holds the lock after the run.
 take_lock() {
+  rm -f "$old_lock"
+  install -d -o root -g root -m 700 "$lock_dir"
   exec 9>>"$lock"
   flock -n 9 && return 0
   echo "Waiting for another run of the set-up to finish"

@@ -131,12 +131,13 @@ cannot_install() {
   exit 1
 }
 
-# Keeps in servers the sound server groups that install beside the chosen
-# packages and the groups kept before them without removing anything; what
-# it leaves out, and why, goes to left_out. With the lists at hand
-# ("--lists-at-hand") it fails where apt cannot plan a group, as the lists
-# may be missing or stale; with fresh lists such a group is left out, with
-# apt's words.
+# Fills kept_servers with the missing sound server groups (servers) that
+# install beside the chosen packages and the groups kept before them without
+# removing anything, and left_out with those it leaves out and why; each
+# call judges every missing group afresh, so that what the last call leaves
+# out is all that is left out. With the lists at hand ("--lists-at-hand") it
+# fails where apt cannot plan a group, as the lists may be missing or stale;
+# with fresh lists such a group is left out, with apt's words.
 leave_out_conflicting_servers() {
   local group kept=()
   left_out=""
@@ -152,7 +153,7 @@ leave_out_conflicting_servers() {
       kept+=("$group")
     fi
   done
-  servers=("${kept[@]}")
+  kept_servers=("${kept[@]}")
 }
 
 # Whether root has anything to do: an earlier run to finish, or a package
@@ -164,7 +165,7 @@ needs_root() {
   [ ${#wanted[@]} -eq 0 ] || return 0
   chosen=()
   leave_out_conflicting_servers --lists-at-hand || return 0
-  [ ${#servers[@]} -eq 0 ] || return 0
+  [ ${#kept_servers[@]} -eq 0 ] || return 0
   printf '%s' "$left_out" >&2
   return 1
 }
@@ -312,7 +313,7 @@ as_root() {
   find_missing
   [ ${#wanted[@]} -gt 0 ] || [ ${#servers[@]} -gt 0 ] || return 0
   chosen=()
-  if [ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers --lists-at-hand && [ ${#servers[@]} -eq 0 ]; then
+  if [ ${#wanted[@]} -eq 0 ] && leave_out_conflicting_servers --lists-at-hand && [ ${#kept_servers[@]} -eq 0 ]; then
     printf '%s' "$left_out" >&2
     return 0
   fi
@@ -322,7 +323,7 @@ as_root() {
   leave_out_conflicting_servers
   printf '%s' "$left_out" >&2
   # shellcheck disable=SC2206
-  local all=("${chosen[@]}" ${servers[@]})
+  local all=("${chosen[@]}" ${kept_servers[@]})
   [ ${#all[@]} -gt 0 ] || return 0
   plan_install "${all[@]}" || cannot_install "${all[@]}"
   [ -z "$(removals)" ] || { echo "install-deps: installing ${all[*]} would remove $(removals)." >&2; exit 1; }

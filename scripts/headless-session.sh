@@ -135,7 +135,11 @@ start_pipewire() {
   printf 'context.properties = { default.clock.rate = %s default.clock.allowed-rates = [ %s ]
     default.clock.quantum = %s default.clock.min-quantum = %s default.clock.max-quantum = %s }\n' \
     "$rate" "$rate" "$quantum" "$quantum" "$quantum" >"$config/pipewire/pipewire.conf.d/rate.conf"
-  "$(dirname "$0")/wireplumber-no-devices.sh" "$config"
+  # Without it WirePlumber would take the machine's devices: no session then.
+  if ! "$(dirname "$0")/wireplumber-no-devices.sh" "$config"; then
+    echo "headless-session: WirePlumber's configuration, which keeps it off the machine's devices, could not be written in $config" >&2
+    return 1
+  fi
   start_bus || return 1
   start pipewire
   for _ in $(seq 200); do [ -S "$runtime/pipewire-0" ] && break; sleep 0.1; done

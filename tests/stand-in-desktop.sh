@@ -58,7 +58,12 @@ if [ "$server" = pulseaudio ]; then
       string:org.PulseAudio1 >/dev/null
   }
 else
-  "$(dirname "$0")/../scripts/wireplumber-no-devices.sh" "$home/.config"
+  # Without it WirePlumber would take the machine's devices from the real
+  # desktop: no stand-in desktop then.
+  if ! "$(dirname "$0")/../scripts/wireplumber-no-devices.sh" "$home/.config"; then
+    echo "stand-in-desktop: WirePlumber's configuration, which keeps it off the machine's devices, could not be written in $home/.config" >&2
+    exit 1
+  fi
   start pipewire
   for _ in $(seq 200); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.1; done
   start wireplumber

@@ -6,8 +6,9 @@
 # all its command sees; the command has no session bus, and its clients
 # start none (where dbus-x11 is installed, libdbus would start one on the
 # display); the desktop's server and bus are left as they were; neither
-# the session's PipeWire nor the stand-in desktop's opens a device; nothing
-# of a session runs on after it, also when ctest's timeout stops it.
+# the session's PipeWire nor the stand-in desktop's opens a device, and
+# neither starts where it cannot keep PipeWire off them; nothing of a
+# session runs on after it, also when ctest's timeout stops it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 session=$here/../scripts/headless-session.sh
@@ -118,6 +119,26 @@ EOF
   check "nothing of the stopped session runs on" test -z "$(session_processes "$runtime")"
   # A killed session cannot remove its folder.
   [ -n "$runtime" ] && rm -rf "$runtime"
+fi
+
+# Where WirePlumber's no-devices configuration cannot be written (a full or
+# read-only runtime folder), neither a session nor a stand-in desktop
+# starts: their WirePlumber would take the machine's devices. The scripts
+# run as they are, beside a helper that fails. (Once is enough.)
+if [ "$server" = pipewire ] && [ "${DESKTOP_PULSE_SERVER:-set}" = set ]; then
+  mkdir -p "$work/failing/scripts" "$work/failing/tests"
+  cp "$session" "$work/failing/scripts/"
+  cp "$here/stand-in-desktop.sh" "$work/failing/tests/"
+  printf '#!/bin/sh\necho "No space left on device" >&2\nexit 1\n' >"$work/failing/scripts/wireplumber-no-devices.sh"
+  chmod +x "$work/failing/scripts/wireplumber-no-devices.sh"
+  for starter in scripts/headless-session.sh tests/stand-in-desktop.sh; do
+    rm -f "$work/ran"
+    DESKTOP_SOUND_SERVER=pipewire "$work/failing/$starter" touch "$work/ran" 2>"$work/stderr"
+    rc=$?
+    check "$starter without its no-devices configuration fails" test $rc -ne 0
+    check "$starter says why: $(cat "$work/stderr")" grep -q "WirePlumber's configuration.*could not be written" "$work/stderr"
+    check "$starter runs no command" test ! -e "$work/ran"
+  done
 fi
 
 echo "$passed passed, $failed failed"

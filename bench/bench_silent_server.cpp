@@ -3,7 +3,11 @@
 // are held (counted from the start of the request; goal: the request limit
 // plus under one second) and the longest time without a repaint meanwhile
 // (goal: under 100 ms). Then the memory a 5000-record list reply adds to the
-// window (goal: under 5 MB) and how long that page takes.
+// window (goal: under 5 MB) and how long that page takes, and what list
+// replies far over the size cap cost the window before they are refused:
+// the time to the error box, the peak memory over the start (goal: tens of
+// MB at most, whatever the reply's size) and how much of the reply the
+// stand-in sent.
 // Usage: bench_silent_server [request limit in ms, default the shipped 30000]
 #include "CMainWnd.h"
 #include "InputProbe.h"
@@ -133,6 +137,32 @@ public:
         m_standIn.reset();
     }
 
+    // A list reply far over the cap, with its length declared or sent
+    // without one: prints how long until the error box, the peak memory over
+    // the start and what the stand-in sent of it.
+    void measureOversized(double size, bool chunked, const std::function<void()> &act)
+    {
+        m_standIn.reset();
+        m_standIn.script({{"target", "realtimeconf/pagelist"}, {"mode", "huge"}, {"body", "{"}, {"size", size},
+                          {"chunked", chunked}});
+        g_boxes.clear();
+        const qint64 before = statusKb("VmRSS:");
+        resetPeakRss();
+        QElapsedTimer timer;
+        timer.start();
+        act();
+        const bool refused = waitFor([] { return g_boxes.contains(QStringLiteral("服务端出错!")); }, 60000);
+        const qint64 refusedMs = timer.elapsed();
+        const qint64 peak = statusKb("VmHWM:");
+        const double sent = QJsonDocument::fromJson(m_standIn.control("hugeSent")).object().value("bytes").toDouble();
+        std::printf("%5.0f MB list reply %-14s %s after %5lld ms; peak %+7lld kB over the start; the stand-in "
+                    "sent %6.1f MB\n",
+                    size / (1024 * 1024), chunked ? "without length" : "declared", refused ? "服务端出错!" : "NO ERROR BOX",
+                    static_cast<long long>(refusedMs), static_cast<long long>(peak - before), sent / (1024 * 1024));
+        std::fflush(stdout);
+        m_standIn.reset();
+    }
+
 private:
     StandIn &m_standIn;
     CMainWnd *m_wnd;
@@ -219,6 +249,14 @@ int main(int argc, char *argv[])
                 "the start\n",
                 reply.size(), eight ? "8 cards" : "NOT 8 cards", static_cast<long long>(loadMs),
                 static_cast<long long>(after - before), static_cast<long long>(peak - before));
+
+    constexpr double kMb = 1024 * 1024;
+    for (const double mb : {300.0, 2048.0}) {
+        for (const bool chunked : {false, true}) {
+            for (int round = 1; round <= 3; ++round)
+                bench.measureOversized(mb * kMb, chunked, [&] { refresh->click(); });
+        }
+    }
     delete wnd;
     return 0;
 }

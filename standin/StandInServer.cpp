@@ -363,26 +363,31 @@ void StandInServer::serveHuge(const ScriptedBehaviour &b, httplib::Response &res
             bytes.replace(0, int(qMin(count, head.size() - qint64(offset))), head.mid(int(offset), int(count)));
         return bytes;
     };
+    const auto send = [this](const QByteArray &bytes, httplib::DataSink &sink) {
+        if (!sink.write(bytes.constData(), size_t(bytes.size())))
+            return false;
+        m_hugeBytesSent += bytes.size();
+        return true;
+    };
     if (b.chunked) {
-        res.set_chunked_content_provider("application/json", [piece, size](size_t offset, httplib::DataSink &sink) {
+        res.set_chunked_content_provider("application/json",
+                                         [piece, size, send](size_t offset, httplib::DataSink &sink) {
             if (qint64(offset) >= size) {
                 sink.done();
                 return true;
             }
-            const QByteArray bytes = piece(offset, kPiece);
-            return sink.write(bytes.constData(), size_t(bytes.size()));
+            return send(piece(offset, kPiece), sink);
         });
         return;
     }
     res.set_content_provider(
         size_t(declared), "application/json",
-        [this, piece, size](size_t offset, size_t length, httplib::DataSink &sink) {
+        [this, piece, size, send](size_t offset, size_t length, httplib::DataSink &sink) {
             if (qint64(offset) >= size) {
                 holdWithoutAnswer();
                 return false;
             }
-            const QByteArray bytes = piece(offset, qint64(length));
-            return sink.write(bytes.constData(), size_t(bytes.size()));
+            return send(piece(offset, qint64(length)), sink);
         });
 }
 
@@ -398,9 +403,12 @@ bool StandInServer::handleControl(const StandInRequest &request, httplib::Respon
             records.append(r.entry);
         }
         answer = QJsonDocument(records).toJson(QJsonDocument::Compact);
+    } else if (name == QLatin1String("hugeSent")) {
+        answer = QJsonDocument(QJsonObject{{"bytes", double(m_hugeBytesSent)}}).toJson(QJsonDocument::Compact);
     } else if (name == QLatin1String("reset")) {
         m_scripts.clear();
         ++m_resetGeneration;
+        m_hugeBytesSent = 0;
         QMutexLocker lock(&m_recordLock);
         m_records.clear();
         m_pendingBytes = 0;

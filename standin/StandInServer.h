@@ -73,6 +73,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false};
     std::atomic<int> m_resetGeneration{0};
+    // Bytes of huge replies the connections took since the last reset: how
+    // far a client read into a reply it refused.
+    std::atomic<qint64> m_hugeBytesSent{0};
     QHash<QString, StandInHandler> m_actions; // "endpoint/action"
     QList<Route> m_routes;
     QHash<QString, std::function<QByteArray(const QByteArray &)>> m_controls;

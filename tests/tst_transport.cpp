@@ -4,9 +4,14 @@
 #include "StandIn.h"
 #include "TestWorkDir.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,7 +45,55 @@ private slots:
 private:
     StandIn *m_standIn = nullptr;
     QString url(const QString &word) const { return m_standIn->baseUrl() + word; }
+    qint64 hugeBytesSent() const;
+    QByteArray postWithThreadHeld(TolvBase *base, qint64 enough);
 };
+
+// What the stand-in has sent of huge replies, asked without running an event
+// loop, so that the thread stays as busy as it is; -1 when it cannot tell.
+qint64 TestTransport::hugeBytesSent() const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(m_standIn->port()));
+    if (!socket.waitForConnected(5000))
+        return -1;
+    socket.write("POST /__control/hugeSent HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
+                 "Connection: close\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    const int body = answer.indexOf("\r\n\r\n");
+    if (body < 0)
+        return -1;
+    return qint64(QJsonDocument::fromJson(answer.mid(body + 4)).object().value("bytes").toDouble(-1));
+}
+
+// Posts while this thread, busy as a window busy elsewhere, sees nothing of
+// the reply from the moment the stand-in starts sending it until it has sent
+// `enough` or stops sending (the client stopped reading it).
+QByteArray TestTransport::postWithThreadHeld(TolvBase *base, qint64 enough)
+{
+    QTimer started;
+    started.setInterval(10);
+    connect(&started, &QTimer::timeout, this, [&] {
+        qint64 sent = hugeBytesSent();
+        if (sent == 0)
+            return;
+        started.stop();
+        const QDeadlineTimer deadline(30000);
+        QElapsedTimer still;
+        still.start();
+        while (sent >= 0 && sent < enough && still.elapsed() < 500 && !deadline.hasExpired()) {
+            QThread::msleep(20);
+            const qint64 now = hugeBytesSent();
+            if (now != sent)
+                still.restart();
+            sent = now;
+        }
+    });
+    started.start();
+    return base->postData(url("user"));
+}
 
 void TestTransport::initTestCase()
 {
@@ -228,8 +281,11 @@ void TestTransport::repliesOverTheCapAreRefused_data()
     QTest::addColumn<bool>("chunked");
     QTest::addColumn<bool>("taken");
     const double cap = double(TolvBase::replyCap());
-    QTest::newRow("declared over the cap") << cap + 1 << false << false;
-    QTest::newRow("sent without a length, over the cap") << cap * 4 << true << false;
+    constexpr double kHuge = 300.0 * 1024 * 1024;
+    QTest::newRow("declared just over the cap") << cap + 1 << false << false;
+    QTest::newRow("declared far over the cap") << kHuge << false << false;
+    QTest::newRow("sent without a length, far over the cap") << kHuge << true << false;
+    QTest::newRow("declared, the cap exactly") << cap << false << true;
     QTest::newRow("large but under the cap") << cap - 1024 << true << true;
 }
 
@@ -241,12 +297,18 @@ void TestTransport::repliesOverTheCapAreRefused()
     const QByteArray head = R"({"status":"success","message":"ok","data":")";
     m_standIn->script({{"target", "user/x"}, {"mode", "huge"}, {"body", QString::fromLatin1(head)},
                        {"size", size}, {"chunked", chunked}});
+    // However late the window's thread sees the reply, the client reads
+    // little more of it than the cap: what the connection's buffers hold
+    // besides (the kernel's grow to some tens of MB on loopback).
+    const qint64 mostRead = TolvBase::replyCap() + 48 * 1024 * 1024;
     TolvBase base;
     base.addQueryParam("action", "x");
-    const QByteArray reply = base.postData(url("user"));
+    const QByteArray reply = postWithThreadHeld(&base, mostRead);
     QCOMPARE(reply.size(), taken ? int(size) : 0);
     if (taken)
         QVERIFY(reply.startsWith(head));
+    const qint64 sent = hugeBytesSent();
+    QVERIFY2(sent >= 0 && sent <= (taken ? qint64(size) : mostRead), qPrintable(QString::number(sent)));
 }
 
 void TestTransport::upfileSendsFivePartsInOrder()

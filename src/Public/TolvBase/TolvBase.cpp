@@ -29,6 +29,11 @@ int g_pageTimeoutMs = 30000;
 // No reply of the server comes near this; a bigger one is refused before it
 // is read whole.
 qint64 g_replyCapBytes = 16 * 1024 * 1024;
+// How far the network thread may read a reply ahead of what this one has
+// taken: a reply over the cap, which this thread stops taking, then stops
+// coming at once (the server waits on the connection), however fast it
+// comes and however late this thread sees it.
+constexpr qint64 kReadAheadBytes = 256 * 1024;
 // An upload post that moves no byte for this long has lost its server.
 std::atomic<int> g_uploadStallMs{30000};
 
@@ -45,6 +50,18 @@ QHttpPart textPart(const QByteArray &disposition, const QByteArray &body)
     part.setRawHeader("Content-Disposition", disposition);
     part.setBody(body);
     return part;
+}
+
+// Appends what the reply has come with to the body while both together stay
+// within the cap; false, taking nothing, once they would not.
+bool takeWithinCap(QNetworkReply *reply, QByteArray *body)
+{
+    if (!reply->isOpen())
+        return true;
+    if (body->size() + reply->bytesAvailable() > g_replyCapBytes)
+        return false;
+    body->append(reply->readAll());
+    return true;
 }
 
 bool wholeMatch(const QString &pattern, const QString &text)
@@ -262,6 +279,10 @@ QT_WARNING_POP
     QNetworkRequest request(QUrl::fromUserInput(url));
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
+    // Not compressed: the network thread inflates what it reads whole, so a
+    // few kB of a compressed reply could be hundreds of MB before the cap
+    // is seen.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = nullptr;
     {
         // Checked and registered under one lock, so that an abort() from
@@ -276,13 +297,28 @@ QT_WARNING_POP
     }
     if (!ends.isForever())
         ReplyTimeout::set(reply, int(qMax<qint64>(1, ends.remainingTime())), ReplyTimeout::Abort);
-    // Refused as soon as its declared size or its bytes so far pass the cap.
+    // The body is taken as it comes, and refused as soon as its declared
+    // size or its bytes so far pass the cap; from then on nothing more of
+    // it is read. The reply hands its read buffer's size to the network
+    // thread only once its request has started, which it does from the
+    // event loop: it is started here first, before anything can come.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    reply->setReadBufferSize(kReadAheadBytes);
+    QByteArray taken;
     bool oversized = false;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, &oversized](qint64 received, qint64 total) {
-        if (oversized || (received <= g_replyCapBytes && total <= g_replyCapBytes))
-            return;
+    const auto refuse = [reply, &taken, &oversized] {
         oversized = true;
+        taken = QByteArray();
+        // Not from inside the reply's own signal: the reply finishes as it aborts.
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &oversized, refuse] {
+        if (!oversized && reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > g_replyCapBytes)
+            refuse();
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, &taken, &oversized, refuse] {
+        if (!oversized && !takeWithinCap(reply, &taken))
+            refuse();
     });
 
     // Timers, network and queued events go on while we wait; clicks and keys
@@ -298,12 +334,12 @@ QT_WARNING_POP
 
     QByteArray result;
     m_failure.clear();
-    if (oversized)
+    if (oversized || !takeWithinCap(reply, &taken))
         m_failure = QStringLiteral("reply of more than %1 bytes refused").arg(g_replyCapBytes);
     else if (reply->error() != QNetworkReply::NoError)
         m_failure = reply->errorString();
     else
-        result = reply->readAll();
+        result = taken;
     if (!m_failure.isEmpty())
         qDebug().noquote() << "Error:" << m_failure;
     {

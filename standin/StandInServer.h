@@ -73,8 +73,9 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_serving{false};
     std::atomic<int> m_resetGeneration{0};
-    // Bytes of huge replies the connections took since the last reset: how
-    // far a client read into a reply it refused.
+    // Bytes of huge replies (before any compression the client asked for)
+    // that the connections took since the last reset: how far a client read
+    // into a reply it refused.
     std::atomic<qint64> m_hugeBytesSent{0};
     QHash<QString, StandInHandler> m_actions; // "endpoint/action"
     QList<Route> m_routes;
